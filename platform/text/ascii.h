@@ -1,0 +1,21 @@
+#pragma once
+// ASCII-only case folding and the platform's trim rule (every character with
+// a code up to 32 is a blank). Letters outside a-z/A-Z are never folded.
+#include <string>
+#include <string_view>
+
+namespace quenlo::platform {
+
+std::string UpperAscii(std::string_view text);
+std::string LowerAscii(std::string_view text);
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
+// Position of `needle` in `text` ignoring ASCII case, or npos.
+std::size_t FindIgnoreCase(std::string_view text, std::string_view needle, std::size_t from = 0);
+
+inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+std::string Trim(std::string_view text);
+std::string TrimLeft(std::string_view text);
+std::string TrimRight(std::string_view text);
+
+}  // namespace quenlo::platform
