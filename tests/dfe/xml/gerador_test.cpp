@@ -206,12 +206,12 @@ TEST(GeradorSalvarArquivo, WritesAndReportsFailure) {
 
 TEST(GeradorTxt, LayoutFieldsFilledAndRecordsAdjusted) {
   TGerador g;
-  g.LayoutArquivoTXT = {"<A>A|versao\xC2\xA8|id\xC2\xA8", "<B>B|x\xC2\xA8", "<C>C01|y\xC2\xA8|^ID^"};
+  g.LayoutArquivoTXT = {"<A>ABC|versao\xC2\xA8|id\xC2\xA8", "<B>B|x\xC2\xA8", "<C>C01|y\xC2\xA8|^ID^"};
   g.wGrupo("infNFe versao=\"2.00\"", "A");
   g.wGrupo("ide", "C");
   g.wCampo(tcStr, "", "y", 0, 5, 1, "v");
   g.gtAjustarRegistros("NFe1");
-  EXPECT_EQ(g.ArquivoFormatoTXT, "a|2.00|\rC01|v|NFe1\r");
+  EXPECT_EQ(g.ArquivoFormatoTXT, "ABc|2.00|\rC01|v|NFe1\r");
 }
 
 }  // namespace
