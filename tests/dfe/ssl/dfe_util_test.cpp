@@ -123,9 +123,16 @@ TEST(DfeUtil, IbgeLookup) {
   EXPECT_EQ(CodigoUFIBGE(""), 0);
 }
 
+// The project's folder, from this file's own path (independent of the test's
+// environment and working folder).
+std::string ProjectDir() {
+  const std::string self = __FILE__;
+  return self.substr(0, self.rfind("/tests/dfe/ssl/"));
+}
+
 // The table the program carries is the one in data/ibge.
 TEST(DfeUtil, EmbeddedTableMatchesShippedData) {
-  const std::string csv = testing::ReadFileBytes(testing::SourceDir() + "/data/ibge/municipios.csv");
+  const std::string csv = testing::ReadFileBytes(ProjectDir() + "/data/ibge/municipios.csv");
   ASSERT_FALSE(csv.empty());
   std::istringstream in(csv);
   std::string line;
