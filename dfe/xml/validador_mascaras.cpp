@@ -75,7 +75,9 @@ std::string MascararSUFRAMA(std::string_view texto) { return std::string(texto);
 
 std::string MascaraInscricaoEstadual(std::string_view ie, std::string_view uf) {
   const std::string estado = platform::UpperAscii(uf);
-  const std::size_t n = ie.size();
+  // Counted without punctuation: "20.040.040-1" is a 9-digit RN number and
+  // must not get the 10-digit mask, which would shift its digits.
+  const std::size_t n = ApenasLetrasEDigitos(ie).size();
   if (estado == "AC") return "**.***.***/***-**";
   if (estado == "AL" || estado == "AP" || estado == "ES" || estado == "MA" || estado == "PI")
     return "*********";

@@ -74,9 +74,13 @@ TEST(Mascaras, StateRegistrations) {
       {"P011004243002", "SP", "P-01100424.3/002"},
       {"29010227836", "TO", "29.01.022783-6"},
       {"290227836", "TO", "29.022.783-6"},
-      {"12-34", "XX", "01234"},  // n stars for n characters as typed
+      {"12-34", "XX", "1234"},  // one star per letter or digit
       {"Isento", "SP", "Isento"},
       {"11.004.249/0114", "SP", "110.042.490.114"},
+      // Already punctuated: the masks are chosen by the digits, not the text.
+      {"20.040.040-1", "RN", "20.040.040-1"},
+      {"29.01.022783-6", "TO", "29.01.022783-6"},
+      {"0321418-40", "PE", "0321418-40"},
   };
   for (const auto& c : casos)
     EXPECT_EQ(MascararInscricaoEstadual(c.ie, c.uf), c.saida) << c.uf << " " << c.ie;
