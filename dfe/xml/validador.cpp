@@ -1,8 +1,10 @@
 #include "dfe/xml/validador.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "dfe/xml/validador_cep.h"
 #include "dfe/xml/validador_gtin.h"
@@ -20,11 +22,26 @@ using namespace validador;
 
 namespace {
 
+// The name of each kind, in kind order, for the empty-document message.
 constexpr std::array<std::string_view, 17> kNomes = {
-    "CPF",    "CNPJ",   "UF",     "Inscrição Estadual",      "Número de Cheque", "PIS",
-    "CEP",    "Número de Cartão", "SUFRAMA", "GTIN", "Renavam", "E-Mail",
-    "Carteira Nacional de Habilitação", "Prefixo do Código GTIN", "CAEPF", "Placa",
-    "Número Cartão Nacional do SUS"};
+    "CPF",
+    "CNPJ",
+    "UF",
+    "Inscrição Estadual",
+    "Número de Cheque",
+    "PIS",
+    "CEP",
+    "Número de Cartão",
+    "SUFRAMA",
+    "GTIN",
+    "Renavam",
+    "E-Mail",
+    "Carteira Nacional de Habilitação",
+    "Prefixo do Código GTIN",
+    "CAEPF",
+    "Placa",
+    "Número Cartão Nacional do SUS",
+};
 
 bool TipoConhecido(TFiscValTipoDocto tipo) {
   const int ordinal = static_cast<int>(tipo);
