@@ -83,13 +83,9 @@ std::string ExtrairURI(std::string_view AXML, std::string_view docElement, std::
   return std::string(AXML.substr(open + 1, close - open - 1));
 }
 
-bool CNPJValido(std::string_view CNPJ) {
-  return !platform::Trim(CNPJ).empty() && DocumentoCNPJValido(CNPJ);
-}
+bool CNPJValido(std::string_view CNPJ) { return DocumentoCNPJValido(CNPJ); }
 
-bool CPFValido(std::string_view CPF) {
-  return !platform::Trim(CPF).empty() && DocumentoCPFValido(CPF);
-}
+bool CPFValido(std::string_view CPF) { return DocumentoCPFValido(CPF); }
 
 bool CodigoUFValido(int cUF) {
   for (int c : kCodigosUF)
