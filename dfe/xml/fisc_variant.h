@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -17,6 +18,7 @@ class TFiscVariant {
   TFiscVariant() = default;
   TFiscVariant(std::string text) : value_(std::move(text)) {}
   TFiscVariant(const char* text) : value_(std::string(text ? text : "")) {}
+  TFiscVariant(std::string_view text) : value_(std::string(text)) {}
   // Every integer type is held as a 64-bit integer, every floating-point
   // type as a double.
   template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>

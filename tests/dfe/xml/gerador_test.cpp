@@ -223,6 +223,8 @@ namespace {
 
 TEST(FiscVariant, ConversionsUsedByTheWriter) {
   EXPECT_EQ(TFiscVariant(12LL).AsString(), "12");
+  EXPECT_EQ(TFiscVariant(std::string_view("ab")).AsString(), "ab");
+  EXPECT_EQ(TFiscVariant(std::string("cd")).AsString(), "cd");
   EXPECT_EQ(TFiscVariant(7u).AsString(), "7");
   EXPECT_EQ(TFiscVariant(0.1 + 0.2).AsString(), "0.3");
   EXPECT_EQ(TFiscVariant(1e-7).AsString(), "0.0000001");
