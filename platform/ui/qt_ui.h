@@ -5,7 +5,8 @@
 // Ending the run makes the running event loop exit; asked before any loop
 // runs, the exit is posted so the loop ends as soon as it starts.
 // From then on message boxes and questions return at once without showing
-// (questions answer Cancel, dialogs give nothing).
+// (questions answer Cancel, dialogs give nothing). Without a QApplication
+// nothing is shown: messages go to standard error, questions answer Cancel.
 #include <QPointer>
 
 #include "platform/ui/ui.h"

@@ -39,6 +39,7 @@ class Ui {
   virtual void Message(const std::string& text, MessageKind kind = MessageKind::Plain,
                        const std::string& caption = {}) = 0;
   // Asks a yes/no question; the recording implementation answers `byDefault`.
+  // Once the run is ending nobody is asked and the answer is Cancel.
   virtual Answer Question(const std::string& text, Answer byDefault = Answer::Yes,
                           const std::string& caption = {}) = 0;
   // Chosen file, or empty when cancelled.
