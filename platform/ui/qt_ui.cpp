@@ -48,6 +48,8 @@ void QtUi::Message(const std::string& text, MessageKind kind, const std::string&
     return;
   }
   QMessageBox box(IconOf(kind), Caption(caption), ToQtText(text), QMessageBox::Ok);
+  if (!messageFontFamily_.empty())
+    box.setFont(QFont(QString::fromStdString(messageFontFamily_), messageFontPointSize_));
   box.exec();
 }
 
@@ -123,6 +125,12 @@ void QtUi::ReleaseWaitOnEscape() {
   if (window == nullptr) return;
   window->hide();
   window->deleteLater();
+}
+
+void QtUi::SetApplicationFont(const std::string& family, int pointSize) {
+  messageFontFamily_ = family;
+  messageFontPointSize_ = pointSize + 2;
+  if (HaveWidgets()) QApplication::setFont(QFont(QString::fromStdString(family), pointSize));
 }
 
 void QtUi::ProcessEvents() {

@@ -29,6 +29,7 @@ class QtUi final : public Ui {
   void CloseWait() override;
   bool WaitShown() const override { return !wait_.isNull(); }
 
+  void SetApplicationFont(const std::string& family, int pointSize) override;
   void ProcessEvents() override;
 
   void EndRun() override;
@@ -41,6 +42,8 @@ class QtUi final : public Ui {
   void ReleaseWaitOnEscape();
 
   QPointer<WaitWindow> wait_;
+  std::string messageFontFamily_;  // empty: the boxes' own font
+  int messageFontPointSize_ = 0;
   bool ending_ = false;
 };
 

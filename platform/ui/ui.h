@@ -54,6 +54,13 @@ class Ui {
   virtual void CloseWait() = 0;
   virtual bool WaitShown() const = 0;
 
+  // The application's default font from now on; message boxes use the same
+  // family two points larger.
+  virtual void SetApplicationFont(const std::string& family, int pointSize) {
+    (void)family;
+    (void)pointSize;
+  }
+
   // Lets pending window events run (keeps windows responsive in long loops).
   virtual void ProcessEvents() = 0;
 

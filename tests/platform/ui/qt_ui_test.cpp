@@ -52,6 +52,23 @@ TEST(QtUiTest, MessageShowsTheTextWithLineFeeds) {
   EXPECT_EQ(shown, QString::fromUtf8("Situação\n\nlinha\nfim"));
 }
 
+TEST(QtUiTest, MessageBoxesUseTheApplicationFontTwoPointsLarger) {
+  TestApplication();
+  const QFont original = QApplication::font();
+  QtUi ui;
+  ui.SetApplicationFont("Tahoma", 10);
+  EXPECT_EQ(QApplication::font().family(), "Tahoma");
+  EXPECT_EQ(QApplication::font().pointSize(), 10);
+  int boxPointSize = 0;
+  ModalWatch watch(0, [&](QWidget* modal) {
+    boxPointSize = modal->font().pointSize();
+    qobject_cast<QMessageBox*>(modal)->done(QMessageBox::Ok);
+  });
+  ui.Message("Tempo Total");
+  EXPECT_EQ(boxPointSize, 12);
+  QApplication::setFont(original);
+}
+
 TEST(QtUiTest, QuestionReturnsTheButtonPressed) {
   TestApplication();
   QtUi ui;
