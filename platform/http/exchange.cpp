@@ -38,6 +38,7 @@ struct Progress {
   curl_off_t lastUp = 0;
   const std::atomic<bool>* abort = nullptr;
   std::vector<std::string> caFiles;
+  const ClientCertificate* certificate = nullptr;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -93,6 +94,14 @@ CURLcode OnSslContext(CURL*, void* sslContext, void* user) {
   auto* p = static_cast<Progress*>(user);
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
   for (const auto& file : p->caFiles) AddCertificatesOf(store, file);
+  if (p->certificate && !p->certificate->Empty()) {
+    auto* ctx = static_cast<SSL_CTX*>(sslContext);
+    if (SSL_CTX_use_certificate(ctx, p->certificate->certificate) != 1) return CURLE_SSL_CERTPROBLEM;
+    if (p->certificate->privateKey &&
+        SSL_CTX_use_PrivateKey(ctx, p->certificate->privateKey) != 1)
+      return CURLE_SSL_CERTPROBLEM;
+    for (X509* issuer : p->certificate->chain) SSL_CTX_add1_chain_cert(ctx, issuer);
+  }
   return CURLE_OK;
 }
 
@@ -187,6 +196,7 @@ ExchangeResult Exchange::Perform(const ExchangeRequest& request, std::string& bo
   Progress progress;
   progress.body = &body;
   progress.abort = &abort_;
+  progress.certificate = &request.certificate;
   progress.caFiles = CaFilesOf(request.extraCaFolder.empty() ? JoinPath(ProgramFolder(), "ca")
                                                              : request.extraCaFolder);
   char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -236,22 +246,6 @@ ExchangeResult Exchange::Perform(const ExchangeRequest& request, std::string& bo
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
   curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &progress);
-
-  curl_blob certBlob{};
-  curl_blob keyBlob{};
-  if (!request.certificate.Empty()) {
-    certBlob = {const_cast<char*>(request.certificate.certificate.data()),
-                request.certificate.certificate.size(), CURL_BLOB_NOCOPY};
-    curl_easy_setopt(e, CURLOPT_SSLCERTTYPE, request.certificate.type.c_str());
-    curl_easy_setopt(e, CURLOPT_SSLCERT_BLOB, &certBlob);
-    if (!request.certificate.key.empty()) {
-      keyBlob = {const_cast<char*>(request.certificate.key.data()), request.certificate.key.size(),
-                 CURL_BLOB_NOCOPY};
-      curl_easy_setopt(e, CURLOPT_SSLKEYTYPE, "PEM");
-      curl_easy_setopt(e, CURLOPT_SSLKEY_BLOB, &keyBlob);
-    }
-    curl_easy_setopt(e, CURLOPT_KEYPASSWD, request.certificate.password.c_str());
-  }
 
   const std::int64_t connectMs =
       request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kDefaultConnectTimeoutMs;

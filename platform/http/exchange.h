@@ -5,9 +5,12 @@
 // and texts. Redirections are not followed here; the transports decide.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <openssl/types.h>
 
 namespace quenlo::platform::http {
 
@@ -15,12 +18,15 @@ namespace quenlo::platform::http {
 // exchange then fails as a TLS failure without connecting.
 enum class TlsVersion { Default, Tls1_0, Tls1_1, Tls1_2, Tls1_3, Unavailable };
 
+// The client identity presented in the TLS handshake. The key may live on a
+// hardware token: it is used through OpenSSL, never read out.
 struct ClientCertificate {
-  std::string type;         // "P12" (PKCS #12 bytes) or "PEM"; empty: no certificate
-  std::string certificate;  // PKCS #12 bytes, or the PEM certificate (chain)
-  std::string key;          // PEM private key (PEM type only)
-  std::string password;     // PKCS #12 or key password
-  bool Empty() const { return type.empty(); }
+  X509* certificate = nullptr;
+  EVP_PKEY* privateKey = nullptr;
+  std::vector<X509*> chain;  // issuers sent with the certificate
+  // Keeps the objects above alive for as long as the request holds this record.
+  std::shared_ptr<const void> owner;
+  bool Empty() const { return certificate == nullptr; }
 };
 
 struct ExchangeRequest {
