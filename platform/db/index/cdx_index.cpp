@@ -563,6 +563,12 @@ void CdxIndex::Rebuild(std::uint32_t count,
   Commit();
 }
 
+int CdxIndex::Levels(int tag) const {
+  CdxTagState& state = TagAt(tag);
+  Refresh(state);
+  return CdxTree(*file_, state.layout, state.root).Levels();
+}
+
 void CdxIndex::Verify() const {
   for (auto& state : states_) {
     Refresh(*state);

@@ -125,6 +125,9 @@ class CdxIndex {
   void Rebuild(std::uint32_t count,
                const std::function<const RecordView&(std::uint32_t recno)>& recordAt);
 
+  // Pages from the tag's root to its leaves (1: the root is a leaf).
+  int Levels(int tag) const;
+
   // Walks every tag and checks its ordering, key counts and sibling links;
   // raises DbError naming the file and tag on the first inconsistency.
   void Verify() const;

@@ -38,14 +38,18 @@ struct LeafLayout {
   int recnoBits, countBits, bytesPerEntry;
 };
 
-LeafLayout LayoutFor(const CdxPage& page) {
-  std::uint32_t maxRecno = 0;
-  for (std::uint32_t r : page.recnos) maxRecno = std::max(maxRecno, r);
-  int countBits = BitsFor(static_cast<std::uint64_t>(page.keyLength));
+LeafLayout LayoutForMax(int keyLength, std::uint32_t maxRecno) {
+  int countBits = BitsFor(static_cast<std::uint64_t>(keyLength));
   int needed = std::max(BitsFor(maxRecno), 1) + 2 * countBits;
   int bytes = std::max(3, (needed + 7) / 8);
   int recnoBits = std::min(bytes * 8 - 2 * countBits, 32);
   return {recnoBits, countBits, bytes};
+}
+
+LeafLayout LayoutFor(const CdxPage& page) {
+  std::uint32_t maxRecno = 0;
+  for (std::uint32_t r : page.recnos) maxRecno = std::max(maxRecno, r);
+  return LayoutForMax(page.keyLength, maxRecno);
 }
 
 struct Compression {
@@ -100,10 +104,7 @@ void CdxPage::MoveTail(std::size_t from, CdxPage& other) {
 }
 
 std::size_t CdxLeafEntryBytes(int keyLength, std::uint32_t maxRecno) {
-  CdxPage probe;
-  probe.keyLength = keyLength;
-  probe.recnos.push_back(maxRecno);
-  return static_cast<std::size_t>(LayoutFor(probe).bytesPerEntry);
+  return static_cast<std::size_t>(LayoutForMax(keyLength, maxRecno).bytesPerEntry);
 }
 
 std::size_t CdxStoredKeyBytes(std::string_view key, std::string_view previous, char pad) {

@@ -356,6 +356,17 @@ void CdxTree::Build(const std::vector<std::pair<std::string, std::uint32_t>>& en
   }
 }
 
+int CdxTree::Levels() const {
+  std::uint32_t offset = root_;
+  for (int levels = 1; levels <= kMaxDepth; ++levels) {
+    const CdxPage& page = file_.Page(offset, layout_);
+    if (page.leaf) return levels;
+    if (page.Count() == 0) Damaged("uma página interna não tem chaves");
+    offset = page.children[0];
+  }
+  Damaged("a árvore é mais profunda que o possível (ponteiro de página cíclico)");
+}
+
 void CdxTree::Verify() const {
   // Every interior entry names its child's greatest entry; leaves chain in order.
   struct Walk {

@@ -155,6 +155,8 @@ TEST_F(CdxUpdate, ManyAppendsEditsAndRemovalsKeepEveryTagOrdered) {
     index->Commit();
   }
   ExpectMatchesModel(*index, model);
+  EXPECT_GE(index->Levels(index->TagNumber("NAMEDOWN")), 3);
+  EXPECT_GE(index->Levels(index->TagNumber("PRICE")), 3);
   // Edits that move keys anywhere, and removals.
   for (int round = 0; round < 1500; ++round) {
     auto it = model.rows.begin();
@@ -175,6 +177,7 @@ TEST_F(CdxUpdate, ManyAppendsEditsAndRemovalsKeepEveryTagOrdered) {
   while (!model.rows.empty()) Erase(*reopened, model, model.rows.begin()->first);
   reopened->Commit();
   ExpectMatchesModel(*reopened, model);
+  for (int tag = 0; tag < static_cast<int>(kTags.size()); ++tag) EXPECT_EQ(reopened->Levels(tag), 1);
   std::uint64_t emptySize = ReadFileBytes(path).size();
   reopened->BeginUpdate();
   for (std::uint32_t r = 1; r <= 500; ++r) Append(*reopened, model, r, Row(random));
