@@ -75,6 +75,17 @@ CdxPage& CdxFile::MutablePage(std::uint32_t offset, const CdxTreeLayout& layout)
   return dirty_.emplace(offset, std::move(copy)).first->second;
 }
 
+bool CdxFile::LooksFree(std::uint32_t offset) const {
+  // A free page is our link (4 bytes) and zeros: anything else on the list
+  // may be a live page of a damaged or foreign list, so it isn't reused.
+  if (offset % kCdxPageSize != 0 || offset < 2 * kCdxPageSize ||
+      offset + std::uint64_t{kCdxPageSize} > file_.Size() || dirty_.count(offset) || cache_.count(offset))
+    return false;
+  unsigned char bytes[kCdxPageSize];
+  file_.ReadAt(offset, bytes, kCdxPageSize);
+  return std::all_of(bytes + 4, bytes + kCdxPageSize, [](unsigned char b) { return b == 0; });
+}
+
 std::uint32_t CdxFile::Allocate(CdxPage page, const CdxTreeLayout& layout) {
   if (!inBatch_) throw DbError("Índice " + Path() + ": alteração fora de uma atualização");
   std::uint32_t offset = 0;
@@ -86,8 +97,7 @@ std::uint32_t CdxFile::Allocate(CdxPage page, const CdxTreeLayout& layout) {
       next = link->second;
       freedNext_.erase(link);
       freed_.erase(candidate);
-    } else if (candidate % kCdxPageSize == 0 && candidate >= 2 * kCdxPageSize &&
-               candidate + std::uint64_t{kCdxPageSize} <= file_.Size() && !dirty_.count(candidate)) {
+    } else if (LooksFree(candidate)) {
       unsigned char bytes[4];
       file_.ReadAt(candidate, bytes, 4);
       next = bytes[0] | (std::uint32_t{bytes[1]} << 8) | (std::uint32_t{bytes[2]} << 16) |

@@ -91,6 +91,7 @@ struct CdxTagState {
   std::string compileProblem;
   bool touched = false;  // changed by the open batch
   std::uint32_t rootBefore = 0, counterBefore = 0;
+  std::uint32_t rootCommitted = 0, counterCommitted = 0;  // what the last Commit wrote
 };
 
 CdxIndex::CdxIndex(std::unique_ptr<CdxFile> file) : file_(std::move(file)) {}
@@ -506,6 +507,10 @@ void CdxIndex::Commit() {
     file_->UnlockForUpdate();
     throw;
   }
+  for (auto& state : states_) {
+    state->rootCommitted = state->root;
+    state->counterCommitted = state->counter;
+  }
   file_->UnlockForUpdate();
 }
 
@@ -516,6 +521,13 @@ void CdxIndex::Rollback() {
   } else if (file_->CanUndo()) {
     file_->LockForUpdate();
     try {
+      // Undoing over another writer's later change would lose it.
+      for (auto& state : states_) {
+        unsigned char h[12];
+        file_->ReadRaw(state->header, h, sizeof h);
+        if (Le(h, 4) != state->rootCommitted || Le(h + 8, 4) != state->counterCommitted)
+          throw DbError(state->layout.where + ": alterado por outro usuário; a atualização não pode ser desfeita");
+      }
       file_->UndoLastCommit();
     } catch (...) {
       file_->UnlockForUpdate();

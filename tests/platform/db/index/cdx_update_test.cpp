@@ -413,3 +413,30 @@ TEST_F(CdxUpdate, UnusableReportsTagsATableCantFeed) {
 
 }  // namespace
 }  // namespace quenlo::platform::db
+
+namespace quenlo::platform::db {
+namespace {
+
+TEST_F(CdxUpdate, TwoWritersOnOneFileSeeEachOthersChanges) {
+  Model model;
+  std::mt19937 random(13);
+  auto first = CdxIndex::Create(path, kTags, kFields);
+  auto second = CdxIndex::Open(path, true);
+  ASSERT_TRUE(second->Unusable(kFields).empty());
+  first->BeginUpdate();
+  for (std::uint32_t r = 1; r <= 300; ++r) Append(*first, model, r, Row(random));
+  first->Commit();
+  ExpectMatchesModel(*second, model);  // its cache notices the other writer
+  const std::string afterFirst = ReadFileBytes(path);
+  second->BeginUpdate();
+  for (std::uint32_t r = 301; r <= 400; ++r) Append(*second, model, r, Row(random));
+  second->Commit();
+  ExpectMatchesModel(*first, model);
+  // The first writer can no longer undo its batch over the second one's.
+  EXPECT_THROW(first->Rollback(), DbError);
+  EXPECT_NE(ReadFileBytes(path), afterFirst);
+  ExpectMatchesModel(*first, model);
+}
+
+}  // namespace
+}  // namespace quenlo::platform::db
