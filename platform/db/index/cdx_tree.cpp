@@ -170,7 +170,7 @@ void CdxTree::FixOverflow(std::vector<PathStep>& path, std::size_t level, std::u
     pieces[i].MoveTail(at, tail);
     pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(tail));
   }
-  bool wasRoot = node.root;
+  bool wasRoot = level == 0;  // by position: a damaged root may lack its flag
   std::uint32_t oldRight = node.right;
   std::vector<std::uint32_t> offsets{offset};
   for (std::size_t i = 1; i < pieces.size(); ++i) offsets.push_back(file_.Allocate(pieces[i], layout_));
