@@ -91,7 +91,18 @@ class Parser {
     return node;
   }
 
+  // Bounds the recursion of nested parentheses, calls and signs.
+  struct Nesting {
+    Parser& parser;
+    explicit Nesting(Parser& p) : parser(p) {
+      if (++parser.depth_ > kMaxNesting) parser.Fail("aninhamento profundo demais");
+    }
+    ~Nesting() { --parser.depth_; }
+  };
+  static constexpr int kMaxNesting = 200;
+
   NodePtr ParseOr() {
+    Nesting nesting(*this);
     NodePtr left = ParseAnd();
     while (TakeDotted(".OR.")) left = MakeBinary(".OR.", left, ParseAnd());
     return left;
@@ -104,6 +115,7 @@ class Parser {
   }
 
   NodePtr ParseNot() {
+    Nesting nesting(*this);
     SkipBlanks();
     if (TakeDotted(".NOT.")) return MakeUnary(".NOT.", ParseNot());
     if (text_.substr(pos_, 1) == "!" && text_.substr(pos_, 2) != "!=") {
@@ -154,6 +166,7 @@ class Parser {
   }
 
   NodePtr ParseUnary() {
+    Nesting nesting(*this);
     SkipBlanks();
     if (Take("-")) return MakeUnary("-", ParseUnary());
     if (Take("+")) return ParseUnary();
@@ -256,6 +269,7 @@ class Parser {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 // ---------------------------------------------------------------- functions
@@ -296,7 +310,7 @@ const char* KindName(Kind kind) {
 // A constant argument's integer value (widths), if the argument is a literal.
 std::optional<int> ConstantInt(const NodePtr& node) {
   if (node->type == Node::Type::Literal && node->literal.kind == Kind::Numeric)
-    return static_cast<int>(node->literal.number);
+    return static_cast<int>(std::clamp(node->literal.number, -1e6, 1e6));
   if (node->type == Node::Type::Unary && node->name == "-") {
     auto inner = ConstantInt(node->args[0]);
     if (inner) return -*inner;
