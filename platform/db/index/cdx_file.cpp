@@ -34,7 +34,11 @@ void CdxFile::CheckOffset(std::uint64_t offset, std::size_t size, const std::str
 const CdxPage& CdxFile::Page(std::uint32_t offset, const CdxTreeLayout& layout) const {
   if (inBatch_) {
     auto dirty = dirty_.find(offset);
-    if (dirty != dirty_.end()) return dirty->second;
+    if (dirty != dirty_.end()) {
+      if (dirty->second.keyLength != layout.keyLength)
+        throw DbError(layout.where + ": a página " + std::to_string(offset) + " pertence a duas árvores");
+      return dirty->second;
+    }
     if (freed_.count(offset)) throw DbError(layout.where + ": uma página é alcançada depois de liberada");
   }
   auto cached = cache_.find(offset);
