@@ -43,6 +43,7 @@ MapRecord Row(std::mt19937& random) {
   row.fields["NAME"] = Text(std::string(kWords[random() % 7]) + " " + std::to_string(random() % 500), 20);
   row.fields["PRICE"] = Num(static_cast<double>(static_cast<int>(random() % 40000) - 10000) / 100.0, 12, 2);
   row.fields["DAY"] = Date(2000 + static_cast<int>(random() % 20), 1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28));
+  row.deleted = random() % 10 == 0;  // kept out of the DEAR tag by its filter
   return row;
 }
 
