@@ -173,8 +173,7 @@ void CdxIndex::LoadDirectory() {
       return text.substr(0, text.find('\0'));
     };
     state->info.keyExpression = poolText(508, 510);
-    state->info.forExpression = (options & kOptionFor) ? poolText(504, 506) : std::string();
-    if (state->info.forExpression.empty()) state->info.forExpression = poolText(504, 506);
+    state->info.forExpression = poolText(504, 506);
     try {
       state->key = Expression::Compile(state->info.keyExpression);
       state->filter = Expression::Compile(state->info.forExpression);
