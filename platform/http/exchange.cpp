@@ -183,8 +183,13 @@ std::vector<std::string> CaFilesOf(const std::string& folder) {
 
 ExchangeResult Exchange::Perform(const ExchangeRequest& request, std::string& body) {
   GlobalInit();
-  abort_ = false;
   ExchangeResult result;
+  if (abort_) {
+    result.failure = FailureKind::Aborted;
+    result.stage = FailureStage::Send;
+    result.detail = "aborted";
+    return result;
+  }
   if (request.tlsMin == TlsVersion::Unavailable || request.tlsMax == TlsVersion::Unavailable) {
     result.failure = FailureKind::TlsFailure;
     result.stage = FailureStage::Send;
@@ -239,6 +244,8 @@ ExchangeResult Exchange::Perform(const ExchangeRequest& request, std::string& bo
     if (!request.proxyPassword.empty())
       curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str());
     if (!request.noProxy.empty()) curl_easy_setopt(e, CURLOPT_NOPROXY, request.noProxy.c_str());
+  } else if (!request.useEnvironmentProxy) {
+    curl_easy_setopt(e, CURLOPT_PROXY, "");
   }
 
   curl_easy_setopt(e, CURLOPT_SSLVERSION, CurlTlsVersion(request.tlsMin) | CurlTlsMax(request.tlsMax));

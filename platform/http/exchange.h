@@ -37,8 +37,10 @@ struct ExchangeRequest {
   std::vector<std::string> headerLines;
   std::string body;
   std::string userAgent;
-  // Empty proxy: the environment's proxy settings (http_proxy, https_proxy, no_proxy).
+  // Empty proxy: the environment's proxy settings (http_proxy, https_proxy,
+  // no_proxy) when useEnvironmentProxy is set, else a direct connection.
   std::string proxy;  // host[:port]
+  bool useEnvironmentProxy = true;
   std::string proxyUser;
   std::string proxyPassword;
   std::string noProxy;  // hosts that bypass the proxy
@@ -90,8 +92,10 @@ class Exchange {
   ExchangeResult Perform(const ExchangeRequest& request, std::string& body);
 
   // Stops a running Perform from any thread; it ends with FailureKind::Aborted.
-  // A later Perform runs normally.
+  // The request stays aborted (a Perform that starts later ends at once) until
+  // Rearm, so an abort that arrives just before Perform is never lost.
   void Abort();
+  void Rearm() { abort_ = false; }
 
  private:
   std::atomic<bool> abort_{false};

@@ -180,9 +180,11 @@ TEST_F(ExchangeTest, AbortFromAnotherThreadEndsTheWaitAtOnce) {
   EXPECT_EQ(result.failure, FailureKind::Aborted);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
 
-  // The same object serves the next request normally.
-  server.Script("/", ScriptedReply::With(200, "again"));
+  // Still aborted until rearmed; then the same object serves the next request.
   body.clear();
+  EXPECT_EQ(exchange.Perform(r, body).failure, FailureKind::Aborted);
+  server.Script("/", ScriptedReply::With(200, "again"));
+  exchange.Rearm();
   EXPECT_TRUE(exchange.Perform(r, body).Ok());
   EXPECT_EQ(body, "again");
 }
