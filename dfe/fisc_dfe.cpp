@@ -180,7 +180,7 @@ void TFiscDFe::CarregarListaServicos(bool seNaoCarregado) {
   if (seNaoCarregado && FPIniParamsCarregado) return;
   TWebServicesConf& ws = FPConfiguracoes->WebServices();
   if (ws.Params().empty()) ws.LerParams();
-  FPIniParams.Carregar(ws.Params());
+  FPIniParams.SetText(ws.Params());
   FPIniParamsCarregado = true;
 }
 
@@ -190,14 +190,14 @@ void TFiscDFe::LerServicoChaveDeParams(const std::string& nomeSessao,
   url.clear();
   double achada = 0;
   CarregarListaServicos(true);
-  if (!FPIniParams.SecaoExiste(nomeSessao)) return;
+  if (!FPIniParams.SectionExists(nomeSessao)) return;
 
   const std::string prefixo = platform::UpperAscii(nomeServico + "_");
   std::string chave = prefixo + FormatarVersao(versao);
-  if (!FPIniParams.LerTexto(nomeSessao, chave).empty()) achada = versao;
+  if (!FPIniParams.ReadString(nomeSessao, chave, "").empty()) achada = versao;
 
   if (achada == 0) {
-    for (const std::string& k : FPIniParams.Chaves(nomeSessao)) {
+    for (const std::string& k : FPIniParams.ReadSection(nomeSessao)) {
       const std::string upper = platform::UpperAscii(k);
       if (upper.compare(0, prefixo.size(), prefixo) != 0) continue;
       const double v = platform::TryParseDecimal(upper.substr(prefixo.size()), '.').value_or(0.0);
@@ -208,8 +208,8 @@ void TFiscDFe::LerServicoChaveDeParams(const std::string& nomeSessao,
     }
   }
   versao = achada;
-  url = achada > 0 ? FPIniParams.LerTexto(nomeSessao, chave)
-                   : FPIniParams.LerTexto(nomeSessao, nomeServico);
+  url = achada > 0 ? FPIniParams.ReadString(nomeSessao, chave, "")
+                   : FPIniParams.ReadString(nomeSessao, nomeServico, "");
 }
 
 void TFiscDFe::LerDeParams(const std::string& nomeSessao, const std::string& nomeServico,
@@ -221,9 +221,9 @@ void TFiscDFe::LerServicoNaSecao(const std::string& secao, const std::string& no
                                  double& versao, std::string& url, std::string& servico,
                                  std::string& soapAction) {
   LerServicoChaveDeParams(secao, nomeServico, versao, url);
-  const std::string secaoWsdl = FPIniParams.LerTexto(secao, "WSDL");
+  const std::string secaoWsdl = FPIniParams.ReadString(secao, "WSDL", "");
   if (!secaoWsdl.empty()) LerDeParams(secaoWsdl, nomeServico, versao, servico);
-  const std::string secaoAction = FPIniParams.LerTexto(secao, "SoapAction");
+  const std::string secaoAction = FPIniParams.ReadString(secao, "SoapAction", "");
   if (!secaoAction.empty()) LerDeParams(secaoAction, nomeServico, versao, soapAction);
 }
 
@@ -255,10 +255,10 @@ void TFiscDFe::LerServicoDeParams(const std::string& modeloDFe, const std::strin
                                   " no arquivo " + Entre(recurso));
       visitadas.push_back(secao);
     }
-    if (!FPIniParams.SecaoExiste(secao))
+    if (!FPIniParams.SectionExists(secao))
       throw EFiscDFeException("Sessão " + Entre(secao) + ", não encontrada no arquivo " +
                               Entre(recurso));
-    const std::string usar = FPIniParams.LerTexto(secao, "Usar");
+    const std::string usar = FPIniParams.ReadString(secao, "Usar", "");
     if (usar.empty())
       throw EFiscDFeException("URL para o serviço " + Entre(nomeServico) +
                               " não encontrada na sessão " + Entre(secao) + " no arquivo " +

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "dfe/configuracoes.h"
-#include "dfe/endpoint_store.h"
 #include "dfe/enums.h"
 #include "dfe/ssl/dfe_ssl.h"
+#include "platform/ini/ini_file.h"
 
 namespace quenlo {
 
@@ -123,8 +123,9 @@ class TFiscDFe {
  protected:
   virtual std::unique_ptr<TConfiguracoes> CriarConfiguracoes();
 
-  // Endpoint store and schema list, for families that read them directly.
-  TEndpointStore FPIniParams;
+  // The parsed endpoint list (in memory), for families that read their own
+  // sections from it.
+  platform::IniFile FPIniParams = platform::IniFile::FromText("");
   bool FPIniParamsCarregado = false;
   std::string FPSeparadorVersaoSchema = "_v";
 
