@@ -4,14 +4,12 @@
 #include <string>
 
 #include "dfe/enums.h"
+#include "dfe/xml/gerador_opcoes.h"
 #include "platform/ini/ini_file.h"
 
 namespace quenlo {
 
 class TConfiguracoes;
-
-inline constexpr const char* kFormatoAlertaPadrao =
-    "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
 
 class TGeralConf {
  public:

@@ -221,6 +221,15 @@ void TDFeWebService::TransmitirEnvelope() {
   } while (retentar);
 }
 
+void TDFeWebService::CopiarOpcoesGerador(TGeradorOpcoes& opcoes) const {
+  const TGeralConf& geral = FPConfiguracoes.Geral();
+  opcoes.FormatoAlerta = geral.FormatoAlerta();
+  opcoes.RetirarAcentos = geral.RetirarAcentos();
+  opcoes.RetirarEspacos = geral.RetirarEspacos();
+  opcoes.IdentarXML = geral.IdentarXML();
+  opcoes.QuebraLinha = FPConfiguracoes.WebServices().QuebradeLinha();
+}
+
 // ---- saved files and log ----
 
 std::string TDFeWebService::GerarPrefixoNomeArquivo() {

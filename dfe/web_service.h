@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dfe/configuracoes.h"
+#include "dfe/xml/gerador_opcoes.h"
 
 namespace quenlo {
 
@@ -93,6 +94,10 @@ class TDFeWebService {
   virtual std::string GerarCodigoUFSoap();
   // Current local time as "yyyymmddhhnnss".
   virtual std::string GerarPrefixoNomeArquivo();
+
+  // The general settings a service's XML writer follows: alert format,
+  // accent and blank stripping, indentation and the line-break text.
+  void CopiarOpcoesGerador(TGeradorOpcoes& opcoes) const;
 
   std::string FPSoapVersion;
   std::string FPSoapEnvelopeAtributtes;
