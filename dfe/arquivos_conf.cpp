@@ -24,6 +24,11 @@ std::string LetrasEDigitos(const std::string& texto) {
   return r;
 }
 
+bool TemCertificado(const TCertificadosConf& c) {
+  return !c.URLPFX().empty() || !c.DadosPFX().empty() || !c.ArquivoPFX().empty() ||
+         !c.NumeroSerie().empty();
+}
+
 std::string ComBarra(const std::string& caminho) {
   return caminho.empty() ? caminho : platform::IncludeTrailingSlash(caminho);
 }
@@ -97,7 +102,9 @@ std::string TArquivosConf::GetPath(const std::string& aPath, const std::string& 
     switch (item) {
       case opCNPJ: {
         std::string doc = SoDigitos(cnpj);
-        if (doc.empty() && fpConfiguracoes)
+        // The certificate's CNPJ only when a certificate is configured: asking
+        // the gateway without one would fail instead of leaving the part out.
+        if (doc.empty() && fpConfiguracoes && TemCertificado(fpConfiguracoes->Certificados()))
           if (TDFeSSL* ssl = fpConfiguracoes->SSL()) doc = SoDigitos(ssl->CertCNPJ());
         if (!doc.empty()) acrescentar(doc);
         break;

@@ -161,7 +161,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& de) {
   FQuebradeLinha = de.FQuebradeLinha;
   FTimeZoneConf = de.FTimeZoneConf;
   SetSSLType(de.FSSLType);
-  FResourceName = de.FResourceName;
+  // ResourceName is not copied: it names the family's own endpoint list.
 }
 
 namespace {

@@ -195,6 +195,10 @@ TEST(ArquivosFolders, EmptyFoldersMeanTheProgramFolder) {
   EXPECT_EQ(arq.IniServicos(), programa / "FiscServicos.ini");
   arq.SetPathSalvar("  /dados/xml  ");
   EXPECT_EQ(arq.PathSalvar(), "/dados/xml/");
+  // A configuration without a component has no program folder to fall back
+  // on; an empty folder stays empty instead of meaning the root folder.
+  auto solta = Criar<TConfiguracoes>(nullptr);
+  EXPECT_EQ(solta->Arquivos().PathSalvar(), "");
 }
 
 class GetPath : public ::testing::Test {
@@ -237,6 +241,11 @@ TEST_F(GetPath, CnpjIeModelAndLiteralInTheirOrder) {
   EXPECT_EQ(arq.GetPath(pasta / "base", "Lit", "11222333000181", "", maio15, "GNRE"),
             pasta / "base/11222333000181/GNRE/202405/Lit");
   EXPECT_TRUE(platform::DirectoryExists(pasta / "base/11222333000181/GNRE/202405/Lit"));
+}
+
+TEST_F(GetPath, WithoutCnpjOrCertificateTheCnpjPartIsLeftOut) {
+  arq.SetSepararPorCNPJ(true);
+  EXPECT_EQ(arq.GetPath("", "", "", "", maio15), pasta.Path() + "/");
 }
 
 TEST_F(GetPath, TheLiteralIsNotRepeated) {

@@ -46,6 +46,8 @@ TEST_F(Gravar, WritesUtf8XmlWithExactlyOneDeclaration) {
        std::string(kDecl) + "<a/>"},
       {"marca.xml", "<a><-><->x<-><-></a>", false, std::string(kDecl) + "<a>x</a>"},
       {"vazio.xml", "", true, kDecl},
+      // Only a leading declaration goes; an instruction inside the text stays.
+      {"pi.xml", "<a><?pi x?></a>", false, std::string(kDecl) + "<a><?pi x?></a>"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(dfe->Gravar(c.nome, c.conteudo, "", c.ehUtf8));
