@@ -7,6 +7,7 @@
 #include "dfe/web_service.h"
 #include "platform/clock/clock.h"
 #include "platform/text/ascii.h"
+#include "platform/ui/recording_ui.h"
 #include "tests/dfe/componente_teste.h"
 #include "tests/fakes/fake_server.h"
 #include "tests/fakes/pki/test_pki.h"
@@ -355,6 +356,21 @@ TEST_F(WebService, MissingPiecesAreRefusedWithTheServiceName) {
   } catch (const EFiscDFeException& e) {
     EXPECT_STREQ(e.what(), "DefinirURL não implementado para: TDFeWebService");
   }
+}
+
+TEST_F(WebService, VisualizarShowsTheReplyLogLineUnlessTheLogHandledIt) {
+  platform::RecordingUi ui;
+  platform::SetCurrentUi(&ui);
+  dfe->Configuracoes().WebServices().SetVisualizar(true);
+  ASSERT_TRUE(servico->Executar());
+  EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{"Retorno: <retorno>ok ç</retorno>"});
+  tratarLog = true;
+  ASSERT_TRUE(servico->Executar());
+  dfe->Configuracoes().WebServices().SetVisualizar(false);
+  tratarLog = false;
+  ASSERT_TRUE(servico->Executar());
+  platform::SetCurrentUi(nullptr);
+  EXPECT_EQ(ui.MessageTexts().size(), 1u);
 }
 
 TEST_F(WebService, AnEmptyExtractedReplyIsAnError) {
