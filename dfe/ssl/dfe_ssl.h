@@ -159,7 +159,7 @@ class TDFeSSL {
                    bool assinado = false);
   bool ValidarHash(const std::vector<std::string>& lines, TSSLDgst digest,
                    const std::string& hash, bool assinado = false);
-  // HMAC (64-byte block for every digest), raw bytes.
+  // HMAC (RFC 2104) with the digest's own block size, raw bytes.
   std::string CalcHMAC(const std::string& binaryString, const std::string& key, TSSLDgst digest);
 
   // XML.

@@ -229,12 +229,11 @@ ExchangeResult Exchange::Perform(const ExchangeRequest& request, std::string& bo
   const std::string method = UpperAscii(request.method);
   if (method == "HEAD") {
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-  } else if (method == "POST" || !request.body.empty()) {
+  } else if (method != "GET" || !request.body.empty()) {
+    // Every method but GET states its body length, "Content-Length: 0" included.
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
     if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
-  } else if (method != "GET") {
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
 
   if (!request.proxy.empty()) {

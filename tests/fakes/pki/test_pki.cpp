@@ -1,5 +1,6 @@
 #include "tests/fakes/pki/test_pki.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -299,6 +300,17 @@ class PkiHolder {
 };
 
 }  // namespace
+
+std::string RunCommand(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot run: " + command);
+  std::string output;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  if (pclose(pipe) != 0) throw std::runtime_error("command failed: " + command);
+  return output;
+}
 
 const TestPki& Pki() {
   static PkiHolder holder;

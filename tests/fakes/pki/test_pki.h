@@ -51,4 +51,8 @@ inline constexpr const char* kPfxPassword = "1234";
 // Generates on first call (thread safe); later calls return the same PKI.
 const TestPki& Pki();
 
+// Runs a shell command (an oracle such as the openssl tool) and returns its
+// standard output as bytes; raises when it exits with an error.
+std::string RunCommand(const std::string& command);
+
 }  // namespace quenlo::testing

@@ -1,7 +1,6 @@
 #include "platform/http/exchange.h"
 
 #include <gtest/gtest.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 
 #include <chrono>
@@ -10,7 +9,8 @@
 
 #include "platform/http/error_codes.h"
 #include "tests/fakes/fake_server.h"
-#include "tests/fakes/throwaway_tls.h"
+#include "tests/fakes/pki/test_pki.h"
+#include "tests/fakes/test_tls.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenlo::platform::http {
@@ -25,21 +25,12 @@ class ExchangeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new testing::TempDir();
-    tls_ = new testing::ThrowawayTls(testing::MakeThrowawayTls(*dir_ / "tls"));
     std::filesystem::create_directories(*dir_ / "ca");
-    std::filesystem::copy_file(tls_->caFile, *dir_ / "ca/root.pem");
+    std::filesystem::copy_file(testing::Pki().caCertPem, *dir_ / "ca/root.pem");
   }
-  static void TearDownTestSuite() {
-    delete tls_;
-    delete dir_;
-  }
+  static void TearDownTestSuite() { delete dir_; }
 
-  static FakeServerOptions Trusted() {
-    FakeServerOptions o;
-    o.certificateFile = tls_->serverCertFile;
-    o.keyFile = tls_->serverKeyFile;
-    return o;
-  }
+  static FakeServerOptions Trusted() { return testing::TrustedServerOptions(); }
 
   static ExchangeRequest Request(const std::string& url) {
     ExchangeRequest r;
@@ -52,10 +43,8 @@ class ExchangeTest : public ::testing::Test {
   }
 
   static testing::TempDir* dir_;
-  static testing::ThrowawayTls* tls_;
 };
 testing::TempDir* ExchangeTest::dir_ = nullptr;
-testing::ThrowawayTls* ExchangeTest::tls_ = nullptr;
 
 TEST_F(ExchangeTest, PostsTheBodyWithTheHeaderLinesInOrder) {
   FakeServer server(Trusted());
@@ -96,10 +85,7 @@ TEST_F(ExchangeTest, PostsTheBodyWithTheHeaderLinesInOrder) {
 }
 
 TEST_F(ExchangeTest, FailuresAreClassifiedWithTheirStage) {
-  FakeServerOptions untrusted = Trusted();
-  untrusted.certificateFile = tls_->untrustedCertFile;
-  untrusted.keyFile = tls_->untrustedKeyFile;
-  FakeServer untrustedServer(untrusted);
+  FakeServer untrustedServer(testing::UntrustedServerOptions());
   FakeServer tls13(Trusted());
   FakeServer slow(Trusted());
   slow.Script("/", [] { ScriptedReply r; r.delayMs = 3000; return r; }());
@@ -192,21 +178,15 @@ TEST_F(ExchangeTest, AbortFromAnotherThreadEndsTheWaitAtOnce) {
 TEST_F(ExchangeTest, ClientCertificateIsPresentedWhenGiven) {
   FakeServerOptions o = Trusted();
   o.clientCertificate = ClientCertificateDemand::Require;
-  o.clientCaFile = tls_->caFile;
+  o.clientCaFile = testing::Pki().caCertPem;
   FakeServer server(o);
   server.Script("/", ScriptedReply::With(200, "ok"));
 
-  BIO* certBio = BIO_new_file(tls_->clientCertFile.c_str(), "r");
-  X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
-  BIO_free(certBio);
-  BIO* keyBio = BIO_new_file(tls_->clientKeyFile.c_str(), "r");
-  EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
-  BIO_free(keyBio);
-  ASSERT_TRUE(cert && key);
-
+  const platform::certstore::CertContext context = testing::EmpresaClientContext();
   ExchangeRequest with = Request(server.Url("/"));
-  with.certificate.certificate = cert;
-  with.certificate.privateKey = key;
+  with.certificate.certificate = context.Certificate();
+  with.certificate.privateKey = context.PrivateKey();
+  with.certificate.chain = context.Chain();
   std::string body;
   const ExchangeResult ok = Exchange().Perform(with, body);
   EXPECT_TRUE(ok.Ok()) << ok.detail;
@@ -215,8 +195,6 @@ TEST_F(ExchangeTest, ClientCertificateIsPresentedWhenGiven) {
   body.clear();
   const ExchangeResult refused = Exchange().Perform(Request(server.Url("/")), body);
   EXPECT_FALSE(refused.Ok());
-  X509_free(cert);
-  EVP_PKEY_free(key);
 }
 
 }  // namespace
