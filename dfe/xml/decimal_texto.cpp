@@ -1,5 +1,7 @@
 #include "dfe/xml/decimal_texto.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "platform/text/ascii.h"
@@ -27,12 +29,14 @@ double LerDecimalTexto(std::string_view text, int decimals, bool floatIsIntStrin
   return platform::TryParseDecimal(normal, '.').value_or(0.0);
 }
 
-long long LerInteiroTexto(std::string_view text) {
+long long LerInteiroTexto(std::string_view text, bool wide) {
   std::string digits;
   for (char c : text)
     if (c >= '0' && c <= '9') digits += c;
   if (digits.empty()) return 0;
-  return platform::TryParseInt(digits).value_or(0);
+  const long long value = platform::TryParseInt(digits).value_or(0);
+  if (!wide && value > std::numeric_limits<std::int32_t>::max()) return 0;
+  return value;
 }
 
 }  // namespace quenlo

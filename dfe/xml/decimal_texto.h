@@ -11,7 +11,7 @@ namespace quenlo {
 double LerDecimalTexto(std::string_view text, int decimals, bool floatIsIntString);
 
 // The digits of a text (everything else dropped) as an integer; 0 when there
-// are none or the number does not fit.
-long long LerInteiroTexto(std::string_view text);
+// are none or the number does not fit (in 32 bits unless `wide`).
+long long LerInteiroTexto(std::string_view text, bool wide = true);
 
 }  // namespace quenlo

@@ -236,7 +236,7 @@ TFiscVariant TLeitor::rCampo(TFiscTipoCampo Tipo, std::string_view TAG, std::str
       return content;
     case tcInt:
     case tcInt64:
-      return static_cast<std::int64_t>(LerInteiroTexto(content));
+      return static_cast<std::int64_t>(LerInteiroTexto(content, Tipo == tcInt64));
     case tcDe1:
     case tcDe2:
     case tcDe3:

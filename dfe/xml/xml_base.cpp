@@ -39,7 +39,7 @@ TFiscVariant LerConteudoNo(const TFiscXmlNode* ANode, TFiscTipoCampo Tipo) {
       return text;
     case tcInt:
     case tcInt64:
-      return static_cast<std::int64_t>(LerInteiroTexto(text));
+      return static_cast<std::int64_t>(LerInteiroTexto(text, Tipo == tcInt64));
     case tcDe1:
     case tcDe2:
     case tcDe3:

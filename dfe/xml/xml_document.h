@@ -99,6 +99,9 @@ class TFiscXMLAttributeList : public TFiscXmlList<TFiscXmlAttribute> {
 };
 
 using TFiscXmlNodeArray = std::vector<TFiscXmlNode*>;
+using TFiscXMLNamespaceListEnumerator = TFiscXmlListEnumerator<TFiscXmlNamespace>;
+using TFiscXMLNodeListEnumerator = TFiscXmlListEnumerator<TFiscXmlNode>;
+using TFiscXMLAttributeListEnumerator = TFiscXmlListEnumerator<TFiscXmlAttribute>;
 
 class TFiscXmlNamespace {
  public:

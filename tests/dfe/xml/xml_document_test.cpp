@@ -94,6 +94,7 @@ TEST(XmlBase, TypedReaders) {
       {"missing_bool", nullptr, tcBool, false},
       {"int_digits", "<v> 12a3 </v>", tcInt, std::int64_t{123}},
       {"int64", "<v>123456789012</v>", tcInt64, std::int64_t{123456789012}},
+      {"int_beyond_32_bits", "<v>123456789012</v>", tcInt, std::int64_t{0}},
       {"de2_grouped", "<v>1.234,56</v>", tcDe2, 1234.56},
       {"de2_point", "<v>12.5</v>", tcDe2, 12.5},
       {"de2_unreadable", "<v>x</v>", tcDe2, 0.0},
@@ -194,6 +195,21 @@ TEST(XmlDocument, RepliesNeverReachOutsideTheirText) {
   } catch (const EFiscXmlException&) {
     SUCCEED();  // refusing the document is as good
   }
+  // Nested entities are never multiplied out, at load or when read.
+  std::string laughs = "<!DOCTYPE r [<!ENTITY e0 \"laugh\">";
+  for (int i = 1; i <= 10; ++i) {
+    laughs += "<!ENTITY e" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) laughs += "&e" + std::to_string(i - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]><r>&e10;</r>";
+  TFiscXmlDocument bomb;
+  try {
+    bomb.LoadFromXml(laughs);
+    EXPECT_LT(bomb.Root()->Content().size(), 1000000u);
+  } catch (const EFiscXmlException&) {
+    SUCCEED();
+  }
   // Internal entities stay references: nothing is multiplied at load.
   TFiscXmlDocument other;
   other.LoadFromXml("<!DOCTYPE r [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><r>&b;</r>");
@@ -278,6 +294,12 @@ TEST(XmlDocument, BuildRemoveDestroySequence) {
   ASSERT_NE(merged, nullptr);
   EXPECT_EQ(merged->NodeType(), ntText);
   EXPECT_EQ(r->Content(), "ttextmore");
+  TFiscXmlNode* textNode = r->Childrens().GetItem(1);
+  ASSERT_EQ(textNode->NodeType(), ntText);
+  EXPECT_EQ(textNode->AppendChild(std::make_unique<TFiscXmlNode>(
+                doc.get(), xmlNewDocText(doc->Internal(), reinterpret_cast<const xmlChar*>("!")))),
+            textNode);
+  EXPECT_EQ(r->Content(), "ttextmore!");
 
   TFiscXmlNode* c = r->Childrens().GetItem(0);
   c->Attributes().Remove(c->Attributes().GetItem(0));
