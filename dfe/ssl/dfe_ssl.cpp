@@ -249,6 +249,13 @@ void TDFeSSL::SetNumeroSerie(const std::string& value) {
   DescarregarSeCarregado();
 }
 
+void TDFeSSL::RestaurarFonteURL(const std::string& url, const std::string& arquivo) {
+  FURLPFX = url;
+  FArquivoPFX = arquivo;
+  FDadosPFX.clear();
+  FNumeroSerie.clear();
+}
+
 std::string TDFeSSL::Senha() const { return EmbaralharSenhaXor(FSenha, FK); }
 
 void TDFeSSL::SetSenha(const std::string& value) {

@@ -191,7 +191,11 @@ class TDFeSSL {
 
  private:
   friend class TDFeSendThread;
+  friend class TDFeSSLCryptClass;
   void DescarregarSeCarregado();
+  // Puts the download's URL and cache file back as the source after loading
+  // its bytes, without the clearing and unloading of the setters.
+  void RestaurarFonteURL(const std::string& url, const std::string& arquivo);
   std::string EnviarPorThread(const std::string& conteudoXML, const std::string& url,
                               const std::string& soapAction, const std::string& mimeType);
 
