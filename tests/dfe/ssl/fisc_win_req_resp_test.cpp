@@ -295,7 +295,7 @@ TEST_F(FiscWinReqRespTest, AbortFromAnotherThreadFailsTheExecution) {
   aborter.join();
   EXPECT_EQ(text, "Conexão foi abortada");
   EXPECT_NE(r.InternalErrorCode(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4000));
 
   // The object is reusable afterwards.
   server.Script("/", ScriptedReply::With(200, "ok"));

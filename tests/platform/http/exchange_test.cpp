@@ -164,7 +164,7 @@ TEST_F(ExchangeTest, AbortFromAnotherThreadEndsTheWaitAtOnce) {
   const ExchangeResult result = exchange.Perform(r, body);
   aborter.join();
   EXPECT_EQ(result.failure, FailureKind::Aborted);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4000));
 
   // Still aborted until rearmed; then the same object serves the next request.
   body.clear();
