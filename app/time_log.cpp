@@ -127,6 +127,7 @@ void TimeLog::adicionaTempoLogGeralFinal(std::string_view) {
   message += total;
   GravaLogEntrada(total);
 
+  platform::CurrentUi().SetApplicationFont("Tahoma", 10);
   platform::CurrentUi().Message(message, platform::MessageKind::Plain);
   runText_.clear();
 }

@@ -1,5 +1,11 @@
 #include "platform/ini/ini_file.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -62,6 +68,13 @@ void CheckKeyName(std::string_view key) {
 IniFile::IniFile(std::string_view path, Saving saving)
     : path_(ResolveCase(path)), saving_(saving), utf8_(false), stripQuotes_(true) {
   if (path_.empty()) throw IniFileError("INI file name is empty");
+  LoadFile();
+}
+
+void IniFile::LoadFile() {
+  lines_.clear();
+  utf8_ = false;
+  bom_ = false;
   std::ifstream in(path_, std::ios::binary);
   if (!in) return;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -71,6 +84,12 @@ IniFile::IniFile(std::string_view path, Saving saving)
     bytes.erase(0, kUtf8Bom.size());
   }
   Parse(bytes);
+}
+
+void IniFile::BeforeChange() {
+  // Like the platform's profile functions, a write starts from the file as it
+  // is now, so changes another program made since we read it aren't lost.
+  if (!InMemory() && saving_ == Saving::OnEveryWrite) LoadFile();
 }
 
 IniFile IniFile::FromText(std::string_view text) {
@@ -182,6 +201,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key,
   CheckKeyName(keyName);
   if (HasLineBreak(value))
     throw IniFileError("INI value of \"" + keyName + "\" holds a line break");
+  BeforeChange();
   const std::string storedSection = ToStorage(sectionName), storedKey = ToStorage(keyName);
   const std::string storedValue = ToStorage(value);
 
@@ -273,6 +293,7 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const 
 }
 
 void IniFile::EraseSection(std::string_view section) {
+  BeforeChange();
   const auto spans = FindSections(ToStorage(Trim(section)));
   if (spans.empty()) return;
   for (auto span = spans.rbegin(); span != spans.rend(); ++span)
@@ -282,6 +303,7 @@ void IniFile::EraseSection(std::string_view section) {
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+  BeforeChange();
   const std::string storedSection = ToStorage(Trim(section)), storedKey = ToStorage(Trim(key));
   bool changed = false;
   for (std::size_t i; (i = FindKeyLine(storedSection, storedKey)) != std::string::npos;) {
@@ -293,13 +315,45 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
 
 void IniFile::UpdateFile() {
   if (InMemory()) return;
-  std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-  if (out) {
-    if (bom_) out << kUtf8Bom;
-    out << Serialize();
-    out.close();
+  // Written beside the file and renamed over it, so a failure half-way
+  // (a full disk) leaves the old file whole.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path target = path_;
+  struct stat old {};
+  const bool existed = ::stat(path_.c_str(), &old) == 0;
+  if (existed) {
+    const fs::path real = fs::canonical(target, ec);  // keep a symbolic link a link
+    if (!ec) target = real;
   }
-  if (!out) throw IniFileError("Unable to write to " + path_);
+  const std::string failure = "Unable to write to " + path_;
+  std::string temp = target.string() + ".tmp-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw IniFileError(failure);
+  mode_t mode = 0;
+  if (existed) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::string bytes = bom_ ? std::string(kUtf8Bom) : std::string();
+  bytes += Serialize();
+  bool ok = ::fchmod(fd, mode) == 0;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    throw IniFileError(failure);
+  }
 }
 
 std::string IniFile::Text() const { return FromStorage(Serialize()); }

@@ -34,7 +34,8 @@ class IniFile {
  public:
   // When the changes of a file-backed INI reach the disk.
   enum class Saving {
-    OnEveryWrite,  // each write saves the file at once (profile-file behaviour)
+    OnEveryWrite,  // each write re-reads the file, changes it and saves it at
+                   // once (profile-file behaviour)
     OnUpdateFile,  // writes stay in memory until UpdateFile
   };
 
@@ -77,7 +78,8 @@ class IniFile {
   // Removes the key's line (every occurrence in the section).
   void DeleteKey(std::string_view section, std::string_view key);
 
-  // Writes the current content to the file (file-backed only).
+  // Writes the current content to the file (file-backed only): a new file
+  // beside it renamed over it, keeping the old file's permissions.
   void UpdateFile();
 
   // The whole content as UTF-8; replacing it keeps the INI's kind.
@@ -96,6 +98,8 @@ class IniFile {
     std::size_t end = 0;     // one past the section's last line
   };
 
+  void LoadFile();
+  void BeforeChange();
   void Parse(std::string_view storedBytes);
   std::string Serialize() const;
   std::string ToStorage(std::string_view utf8) const;

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QThread>
+#include <cstdio>
 
 #include "platform/path/path.h"
 #include "platform/ui/choice_dialog.h"
@@ -24,6 +25,10 @@ QString Caption(const std::string& caption) {
   return caption.empty() ? QCoreApplication::applicationName() : QString::fromStdString(caption);
 }
 
+// Widgets need a QApplication; without one (a failure before it exists)
+// messages go to standard error instead of crashing the run.
+bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
 QMessageBox::Icon IconOf(MessageKind kind) {
   switch (kind) {
     case MessageKind::Information: return QMessageBox::Information;
@@ -38,12 +43,18 @@ QMessageBox::Icon IconOf(MessageKind kind) {
 
 void QtUi::Message(const std::string& text, MessageKind kind, const std::string& caption) {
   if (ending_) return;
+  if (!HaveWidgets()) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return;
+  }
   QMessageBox box(IconOf(kind), Caption(caption), ToQtText(text), QMessageBox::Ok);
+  if (!messageFontFamily_.empty())
+    box.setFont(QFont(QString::fromStdString(messageFontFamily_), messageFontPointSize_));
   box.exec();
 }
 
 Answer QtUi::Question(const std::string& text, Answer byDefault, const std::string& caption) {
-  if (ending_) return Answer::Cancel;
+  if (ending_ || !HaveWidgets()) return Answer::Cancel;
   QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
   if (byDefault == Answer::Cancel) buttons |= QMessageBox::Cancel;
   QMessageBox box(QMessageBox::Question, Caption(caption), ToQtText(text), buttons);
@@ -58,7 +69,7 @@ Answer QtUi::Question(const std::string& text, Answer byDefault, const std::stri
 }
 
 std::string QtUi::OpenFile(const FileDialogOptions& options) {
-  if (ending_) return {};
+  if (ending_ || !HaveWidgets()) return {};
   const QString chosen = QFileDialog::getOpenFileName(
       nullptr, QString::fromStdString(options.title),
       QString::fromStdString(options.initialFolder.empty() ? std::string()
@@ -68,11 +79,12 @@ std::string QtUi::OpenFile(const FileDialogOptions& options) {
 }
 
 int QtUi::Choose(const ChoiceList& list) {
-  if (ending_) return -1;
+  if (ending_ || !HaveWidgets()) return -1;
   return RunChoiceDialog(list);
 }
 
 void QtUi::ShowWait(const std::string& message) {
+  if (!HaveWidgets()) return;
   if (wait_.isNull()) {
     // A minimised application comes back so the wait window is seen.
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -113,6 +125,12 @@ void QtUi::ReleaseWaitOnEscape() {
   if (window == nullptr) return;
   window->hide();
   window->deleteLater();
+}
+
+void QtUi::SetApplicationFont(const std::string& family, int pointSize) {
+  messageFontFamily_ = family;
+  messageFontPointSize_ = pointSize + 2;
+  if (HaveWidgets()) QApplication::setFont(QFont(QString::fromStdString(family), pointSize));
 }
 
 void QtUi::ProcessEvents() {

@@ -5,7 +5,8 @@
 // Ending the run makes the running event loop exit; asked before any loop
 // runs, the exit is posted so the loop ends as soon as it starts.
 // From then on message boxes and questions return at once without showing
-// (questions answer Cancel, dialogs give nothing).
+// (questions answer Cancel, dialogs give nothing). Without a QApplication
+// nothing is shown: messages go to standard error, questions answer Cancel.
 #include <QPointer>
 
 #include "platform/ui/ui.h"
@@ -28,6 +29,7 @@ class QtUi final : public Ui {
   void CloseWait() override;
   bool WaitShown() const override { return !wait_.isNull(); }
 
+  void SetApplicationFont(const std::string& family, int pointSize) override;
   void ProcessEvents() override;
 
   void EndRun() override;
@@ -40,6 +42,8 @@ class QtUi final : public Ui {
   void ReleaseWaitOnEscape();
 
   QPointer<WaitWindow> wait_;
+  std::string messageFontFamily_;  // empty: the boxes' own font
+  int messageFontPointSize_ = 0;
   bool ending_ = false;
 };
 

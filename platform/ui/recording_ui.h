@@ -48,6 +48,10 @@ class RecordingUi final : public Ui {
   void CloseWait() override;
   bool WaitShown() const override { return waitShown_; }
 
+  void SetApplicationFont(const std::string& family, int pointSize) override {
+    fontFamily_ = family;
+    fontPointSize_ = pointSize;
+  }
   void ProcessEvents() override { ++processEventsCalls_; }
 
   void EndRun() override;
@@ -74,6 +78,9 @@ class RecordingUi final : public Ui {
   bool PressEscapeOnWait();
 
   int ProcessEventsCalls() const { return processEventsCalls_; }
+  // Set by SetApplicationFont; empty and 0 before.
+  const std::string& FontFamily() const { return fontFamily_; }
+  int FontPointSize() const { return fontPointSize_; }
 
   // Standard error output can be switched off for noisy tests.
   void SetEcho(bool echo) { echo_ = echo; }
@@ -91,6 +98,8 @@ class RecordingUi final : public Ui {
   std::string waitText_;
   std::vector<std::string> waitHistory_;
   int processEventsCalls_ = 0;
+  std::string fontFamily_;
+  int fontPointSize_ = 0;
   bool ending_ = false;
   bool echo_ = true;
 };

@@ -163,6 +163,8 @@ TEST_F(TimeLogTest, TotalsWhenTheStepsAccountForTheWholeRun) {
             "(00:020 ) 10:00:00:020 > (00:020)  - A\r\n"
             "\r00:125 - Tempo Total Execu\xE7\xE3o em segundos \r\n");
   EXPECT_EQ(log.TextoExecucao(), "");
+  EXPECT_EQ(ui.FontFamily(), "Tahoma");
+  EXPECT_EQ(ui.FontPointSize(), 10);
 }
 
 TEST_F(TimeLogTest, TotalsWithLoadTimeAndASumThatDiffers) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 
 #include "platform/path/path.h"
@@ -218,6 +222,35 @@ TEST(IniFileTest, SectionValuesInFileOrder) {
   const std::vector<std::pair<std::string, std::string>> expected = {{"b", "2"}, {"a", "1"}};
   EXPECT_EQ(ini.ReadSectionValues("s"), expected);
   EXPECT_TRUE(ini.ReadSectionValues("none").empty());
+}
+
+TEST(IniFileTest, WritesKeepChangesOtherProgramsMadeMeanwhile) {
+  TempDir dir;
+  const std::string path = dir / "CONFIGKP.INI";
+  WriteFileBytes(path, "[A]\r\nx=1\r\n");
+  IniFile ours(path);
+  WriteFileBytes(path, "[A]\r\nx=1\r\ny=erp\r\n");  // the ERP edits the file
+  ours.WriteString("A", "z", "3");
+  EXPECT_EQ(ReadFileBytes(path), "[A]\r\nx=1\r\ny=erp\r\nz=3\r\n");
+  EXPECT_EQ(ours.ReadString("A", "y", ""), "erp");
+}
+
+TEST(IniFileTest, SavingKeepsPermissionsAndLinksAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  const std::string real = dir / "real.ini";
+  WriteFileBytes(real, "[A]\r\nx=1\r\n");
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  ASSERT_EQ(::symlink(real.c_str(), (dir / "link.ini").c_str()), 0);
+  IniFile(dir / "link.ini").WriteString("A", "x", "2");
+  EXPECT_EQ(ReadFileBytes(real), "[A]\r\nx=2\r\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "link.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
+  EXPECT_EQ(entries, 2);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace quenlo::platform {
 namespace {
 
@@ -89,6 +91,8 @@ TEST(RecordingUiTest, KeepsTheWaitWindowState) {
 
 TEST(RecordingUiTest, CurrentUiIsTheRecordingOneUnderTestsAndCanBeReplaced) {
   // CTest runs every test with QUENLO_UI=record.
+  const char* mode = std::getenv("QUENLO_UI");
+  if (mode == nullptr || std::string(mode) != "record") GTEST_SKIP() << "QUENLO_UI is not record";
   Ui& chosen = CurrentUi();
   EXPECT_NE(dynamic_cast<RecordingUi*>(&chosen), nullptr);
   RecordingUi mine;
