@@ -1,0 +1,320 @@
+#include "tests/fakes/pki/test_pki.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include <openssl/bn.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs12.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include "platform/certstore/openssl_init.h"
+
+namespace quenlo::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string("test PKI: ") + what + ": " +
+                                    platform::certstore::LastOpenSSLError());
+}
+
+EVP_PKEY* NewKey(int bits) {
+  EVP_PKEY* key = EVP_RSA_gen(static_cast<unsigned>(bits));
+  Check(key != nullptr, "RSA key generation");
+  return key;
+}
+
+struct NameEntry {
+  const char* field;
+  std::string value;
+};
+
+X509_NAME* MakeName(const std::vector<NameEntry>& entries) {
+  X509_NAME* name = X509_NAME_new();
+  for (const auto& e : entries)
+    Check(X509_NAME_add_entry_by_txt(name, e.field, MBSTRING_UTF8,
+                                     reinterpret_cast<const unsigned char*>(e.value.data()),
+                                     static_cast<int>(e.value.size()), -1, 0) == 1,
+          "name entry");
+  return name;
+}
+
+struct CertSpec {
+  std::vector<NameEntry> subject;
+  std::string serialHex;  // the INTEGER's value in hexadecimal
+  std::string notBefore;  // ASN.1 time text, "YYMMDDHHMMSSZ" or "YYYYMMDDHHMMSSZ"
+  std::string notAfter;
+  std::vector<std::pair<int, std::string>> extensions;  // NID, value in config syntax
+};
+
+X509* MakeCert(const CertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
+  X509* cert = X509_new();
+  X509_set_version(cert, 2);
+  BIGNUM* bn = nullptr;
+  Check(BN_hex2bn(&bn, spec.serialHex.c_str()) > 0, "serial");
+  ASN1_INTEGER* serial = BN_to_ASN1_INTEGER(bn, nullptr);
+  X509_set_serialNumber(cert, serial);
+  ASN1_INTEGER_free(serial);
+  BN_free(bn);
+  Check(ASN1_TIME_set_string(X509_getm_notBefore(cert), spec.notBefore.c_str()) == 1,
+        "notBefore");
+  Check(ASN1_TIME_set_string(X509_getm_notAfter(cert), spec.notAfter.c_str()) == 1, "notAfter");
+  X509_NAME* subject = MakeName(spec.subject);
+  X509_set_subject_name(cert, subject);
+  X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : subject);
+  X509_NAME_free(subject);
+  X509_set_pubkey(cert, key);
+
+  X509V3_CTX ctx;
+  X509V3_set_ctx(&ctx, issuer ? issuer : cert, cert, nullptr, nullptr, 0);
+  for (const auto& [nid, value] : spec.extensions) {
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
+    Check(ext != nullptr, value.c_str());
+    X509_add_ext(cert, ext, -1);
+    X509_EXTENSION_free(ext);
+  }
+  Check(X509_sign(cert, issuerKey ? issuerKey : key, EVP_sha256()) > 0, "sign");
+  return cert;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) throw std::runtime_error("test PKI: cannot write " + path);
+}
+
+std::string CertPem(X509* cert) {
+  BIO* bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_X509(bio, cert);
+  char* data = nullptr;
+  const long n = BIO_get_mem_data(bio, &data);
+  std::string text(data, static_cast<std::size_t>(n));
+  BIO_free(bio);
+  return text;
+}
+
+std::string KeyPem(EVP_PKEY* key) {
+  BIO* bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+  char* data = nullptr;
+  const long n = BIO_get_mem_data(bio, &data);
+  std::string text(data, static_cast<std::size_t>(n));
+  BIO_free(bio);
+  return text;
+}
+
+// legacy: 3DES for the key bag, 40-bit RC2 for the certificates, SHA-1 MAC.
+void WritePfx(const std::string& path, const char* password, EVP_PKEY* key, X509* cert,
+              X509* ca, bool legacy) {
+  STACK_OF(X509)* chain = sk_X509_new_null();
+  if (ca) sk_X509_push(chain, ca);
+  const int keyNid = legacy ? NID_pbe_WithSHA1And3_Key_TripleDES_CBC : NID_aes_256_cbc;
+  const int certNid = legacy ? NID_pbe_WithSHA1And40BitRC2_CBC : NID_aes_256_cbc;
+  PKCS12* p12 = PKCS12_create(password, "quenlo", key, cert, chain, key ? keyNid : 0, certNid,
+                              PKCS12_DEFAULT_ITER, 1, 0);
+  sk_X509_free(chain);
+  Check(p12 != nullptr, "PKCS12_create");
+  if (legacy) Check(PKCS12_set_mac(p12, password, -1, nullptr, 0, 1, EVP_sha1()) == 1, "mac");
+  BIO* bio = BIO_new_file(path.c_str(), "wb");
+  Check(bio != nullptr, "pfx file");
+  i2d_PKCS12_bio(bio, p12);
+  BIO_free(bio);
+  PKCS12_free(p12);
+}
+
+std::string SanIcp(const std::string& oid, const std::string& value) {
+  return "otherName:" + oid + ";OCTETSTRING:" + value;
+}
+
+class PkiHolder {
+ public:
+  PkiHolder() {
+    platform::certstore::EnsureOpenSSL();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quenlo-pki-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("test PKI: mkdtemp");
+    pki_.folder = buffer.data();
+    Build();
+  }
+  ~PkiHolder() {
+    std::error_code ec;
+    fs::remove_all(pki_.folder, ec);
+    for (auto* p : keys_) EVP_PKEY_free(p);
+    for (auto* c : certs_) X509_free(c);
+  }
+  const TestPki& Get() const { return pki_; }
+
+ private:
+  EVP_PKEY* Key(int bits) {
+    keys_.push_back(NewKey(bits));
+    return keys_.back();
+  }
+  X509* Cert(const CertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
+    certs_.push_back(MakeCert(spec, key, issuer, issuerKey));
+    return certs_.back();
+  }
+  std::string Path(const std::string& name) const { return pki_.folder + "/" + name; }
+
+  std::vector<NameEntry> IcpName(const std::string& cn) const {
+    return {{"C", "BR"},
+            {"O", "ICP-Brasil"},
+            {"ST", "SP"},
+            {"L", "SAO PAULO"},
+            {"OU", "Secretaria da Receita Federal do Brasil - RFB"},
+            {"OU", "Certificado PJ A1"},
+            {"CN", cn}};
+  }
+
+  PkiClient Client(const std::string& stem, const std::string& cn, const std::string& serialHex,
+                   const std::string& shown, std::vector<std::pair<int, std::string>> extensions,
+                   EVP_PKEY* key, int bits, const std::string& notBefore = "20240101000000Z",
+                   const std::string& notAfter = "20491231235959Z") {
+    CertSpec spec{IcpName(cn), serialHex, notBefore, notAfter, std::move(extensions)};
+    spec.extensions.emplace_back(NID_basic_constraints, "critical,CA:FALSE");
+    spec.extensions.emplace_back(NID_key_usage, "critical,digitalSignature,nonRepudiation,keyEncipherment");
+    spec.extensions.emplace_back(NID_ext_key_usage, "clientAuth,emailProtection");
+    X509* cert = Cert(spec, key, ca_, caKey_);
+    PkiClient c;
+    c.subjectCN = cn;
+    c.serialHex = shown;
+    c.keyBits = bits;
+    c.certPem = Path(stem + ".pem");
+    c.keyPem = Path(stem + ".key");
+    c.pfxLegacy = Path(stem + "-legacy.pfx");
+    c.pfxModern = Path(stem + "-aes.pfx");
+    WriteText(c.certPem, CertPem(cert));
+    WriteText(c.keyPem, KeyPem(key));
+    WritePfx(c.pfxLegacy, kPfxPassword, key, cert, ca_, true);
+    WritePfx(c.pfxModern, kPfxPassword, key, cert, ca_, false);
+    made_[stem] = {cert, key};
+    return c;
+  }
+
+  void Build() {
+    caKey_ = Key(2048);
+    EVP_PKEY* leafKey = Key(2048);
+    EVP_PKEY* bigKey = Key(4096);
+
+    CertSpec caSpec{{{"C", "BR"},
+                     {"O", "ICP-Brasil"},
+                     {"OU", "Secretaria da Receita Federal do Brasil - RFB"},
+                     {"CN", "AC TESTE QUENLO RFB v5"}},
+                    "01",
+                    "20200101000000Z",
+                    "20491231235959Z",
+                    {{NID_basic_constraints, "critical,CA:TRUE"},
+                     {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                     {NID_subject_key_identifier, "hash"}}};
+    ca_ = Cert(caSpec, caKey_, nullptr, nullptr);
+    pki_.caCertPem = Path("ca.pem");
+    pki_.caKeyPem = Path("ca.key");
+    WriteText(pki_.caCertPem, CertPem(ca_));
+    WriteText(pki_.caKeyPem, KeyPem(caKey_));
+
+    CertSpec serverSpec{{{"C", "BR"}, {"O", "Quenlo Testes"}, {"CN", "localhost"}},
+                        "0A",
+                        "20240101000000Z",
+                        "20491231235959Z",
+                        {{NID_basic_constraints, "critical,CA:FALSE"},
+                         {NID_key_usage, "critical,digitalSignature,keyEncipherment"},
+                         {NID_ext_key_usage, "serverAuth"},
+                         {NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"}}};
+    X509* server = Cert(serverSpec, leafKey, ca_, caKey_);
+    pki_.serverCertPem = Path("server.pem");
+    pki_.serverKeyPem = Path("server.key");
+    pki_.serverChainPem = Path("server-chain.pem");
+    WriteText(pki_.serverCertPem, CertPem(server));
+    WriteText(pki_.serverKeyPem, KeyPem(leafKey));
+    WriteText(pki_.serverChainPem, CertPem(server) + CertPem(ca_));
+
+    const std::string cpfData = "01011980" "52998224725" "00000000000" "000000000000000" "SSPSP0";
+    pki_.empresa = Client("empresa", "EMPRESA TESTE LTDA:11222333000181", "1A2B3C4D5E6F",
+                          "1A2B3C4D5E6F", {{NID_subject_alt_name,
+                                            SanIcp("2.16.76.1.3.3", "11222333000181") + "," +
+                                                SanIcp("2.16.76.1.3.4", cpfData)}},
+                          leafKey, 2048);
+    pki_.altoSerial = Client("alto-serial", "OUTRA EMPRESA SA", "8899AABBCCDD", "008899AABBCCDD",
+                             {{NID_subject_alt_name, "email:contato@outra.com.br," +
+                                                         SanIcp("2.16.76.1.3.3",
+                                                                "33000167000101")}},
+                             leafKey, 2048);
+    pki_.altoSerial.cnpj = "33000167000101";
+    pki_.pessoa = Client("pessoa", "JOAO DA SILVA", "5A5A01", "5A5A01",
+                         {{NID_subject_alt_name, SanIcp("2.16.76.1.3.1", cpfData)}}, leafKey,
+                         2048);
+    pki_.pessoa.cnpj = "52998224725";
+    pki_.expirado = Client("expirado", "EMPRESA VENCIDA LTDA:11222333000181", "0BAD", "0BAD", {},
+                           leafKey, 2048, "990101000000Z", "010101000000Z");
+    pki_.grande = Client("grande", "EMPRESA GRANDE SA:11444777000161", "4096", "4096", {}, bigKey,
+                         4096);
+    pki_.empresa.cnpj = "11222333000181";
+    pki_.expirado.cnpj = "11222333000181";
+    pki_.grande.cnpj = "11444777000161";
+
+    pki_.pfxSemChave = Path("sem-chave.pfx");
+    WritePfx(pki_.pfxSemChave, kPfxPassword, nullptr, made_["empresa"].first, nullptr, false);
+    pki_.naoPfx = Path("nao-pfx.pfx");
+    WriteText(pki_.naoPfx, "isto nao e um arquivo PFX\n");
+
+    // The store folders.
+    pki_.storeRoot = Path("store");
+    const std::string my = pki_.storeRoot + "/CurrentUser/My";
+    const std::string machine = pki_.storeRoot + "/LocalMachine/My";
+    fs::create_directories(my);
+    fs::create_directories(machine);
+    auto [empresaCert, empresaKey] = made_["empresa"];
+    WritePfx(my + "/10-empresa.pfx", "", empresaKey, empresaCert, ca_, false);
+    X509* dup = Cert(CertSpec{IcpName("EMPRESA DUPLICADA:11222333000181"), "1A2B3C4D5E6F",
+                              "20240101000000Z", "20491231235959Z", {}},
+                     leafKey, ca_, caKey_);
+    WriteText(my + "/20-empresa-dup.pem", CertPem(dup) + KeyPem(leafKey));
+    auto [altoCert, altoKey] = made_["alto-serial"];
+    WriteText(my + "/30-alto-serial.pem", CertPem(altoCert) + KeyPem(altoKey));
+    auto [pessoaCert, pessoaKey] = made_["pessoa"];
+    WritePfx(my + "/40-pessoa.pfx", "", pessoaKey, pessoaCert, ca_, false);
+    auto [grandeCert, grandeKey] = made_["grande"];
+    WriteText(machine + "/10-grande.pem", CertPem(grandeCert) + KeyPem(grandeKey));
+  }
+
+  TestPki pki_;
+  EVP_PKEY* caKey_ = nullptr;
+  X509* ca_ = nullptr;
+  std::vector<EVP_PKEY*> keys_;
+  std::vector<X509*> certs_;
+  std::map<std::string, std::pair<X509*, EVP_PKEY*>> made_;
+};
+
+}  // namespace
+
+std::string RunCommand(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot run: " + command);
+  std::string output;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  if (pclose(pipe) != 0) throw std::runtime_error("command failed: " + command);
+  return output;
+}
+
+const TestPki& Pki() {
+  static PkiHolder holder;
+  return holder.Get();
+}
+
+}  // namespace quenlo::testing
