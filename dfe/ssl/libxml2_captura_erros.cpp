@@ -24,8 +24,10 @@ CapturaErrosLibXml2::~CapturaErrosLibXml2() {
 void CapturaErrosLibXml2::Receber(void* contexto, xmlErrorPtr erro) {
   auto* self = static_cast<CapturaErrosLibXml2*>(contexto);
   if (self == nullptr || erro == nullptr) return;
-  if (erro->level == XML_ERR_WARNING || erro->level == XML_ERR_NONE) return;
-  self->FHouveErro = true;
+  if (erro->level == XML_ERR_NONE) return;
+  const bool aviso = erro->level == XML_ERR_WARNING;
+  if (aviso && self->FHouveErro) return;
+  (aviso ? self->FHouveAviso : self->FHouveErro) = true;
   self->FCodigo = erro->code;
   self->FMensagem = erro->message != nullptr ? erro->message : "";
   while (!self->FMensagem.empty() &&
@@ -39,12 +41,13 @@ void CapturaErrosLibXml2::ReceberGenerico(void*, const char*, ...) {
 
 void CapturaErrosLibXml2::Limpar() {
   FHouveErro = false;
+  FHouveAviso = false;
   FCodigo = 0;
   FMensagem.clear();
 }
 
 std::string CapturaErrosLibXml2::ComSufixo(const std::string& mensagem) const {
-  if (!FHouveErro) return mensagem;
+  if (!HouveErro()) return mensagem;
   std::string texto = mensagem + " --> " + std::to_string(FCodigo);
   if (!FMensagem.empty()) texto += " - " + FMensagem;
   return texto;

@@ -21,9 +21,11 @@ class CapturaErrosLibXml2 {
   // Structured error handler; `contexto` is the CapturaErrosLibXml2.
   static void Receber(void* contexto, xmlErrorPtr erro);
 
-  // An error (not a warning) was received since creation or the last Limpar.
-  bool HouveErro() const { return FHouveErro; }
-  // Code and message (trailing line break removed) of the last error.
+  // Something was reported since creation or the last Limpar.
+  bool HouveErro() const { return FHouveErro || FHouveAviso; }
+  // Code and message (trailing line break removed) of the last error, or of
+  // the last warning when no error came (a file that cannot be opened is
+  // only a warning to the parser).
   int Codigo() const { return FCodigo; }
   const std::string& Mensagem() const { return FMensagem; }
   void Limpar();
@@ -40,6 +42,7 @@ class CapturaErrosLibXml2 {
   xmlGenericErrorFunc FGenericoAnterior;
   void* FContextoGenericoAnterior;
   bool FHouveErro = false;
+  bool FHouveAviso = false;
   int FCodigo = 0;
   std::string FMensagem;
 };
