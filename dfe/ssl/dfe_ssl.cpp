@@ -249,6 +249,13 @@ void TDFeSSL::SetNumeroSerie(const std::string& value) {
   DescarregarSeCarregado();
 }
 
+void TDFeSSL::RestaurarFonteURL(const std::string& url, const std::string& arquivo) {
+  FURLPFX = url;
+  FArquivoPFX = arquivo;
+  FDadosPFX.clear();
+  FNumeroSerie.clear();
+}
+
 std::string TDFeSSL::Senha() const { return EmbaralharSenhaXor(FSenha, FK); }
 
 void TDFeSSL::SetSenha(const std::string& value) {
@@ -356,7 +363,9 @@ bool TDFeSSL::ValidarHash(const std::vector<std::string>& lines, TSSLDgst digest
 
 std::string TDFeSSL::CalcHMAC(const std::string& binaryString, const std::string& key,
                               TSSLDgst digest) {
-  constexpr std::size_t kBlock = 64;
+  // Each digest's own block size (RFC 4231: 128 bytes for SHA-512), so the
+  // result is the standard HMAC for every digest.
+  const std::size_t kBlock = digest == dgstSHA512 ? 128 : 64;
   std::string k = key;
   if (k.size() > kBlock) k = CalcHash(k, digest, outBinary, false);
   std::string inner(kBlock, '\x36');

@@ -159,7 +159,7 @@ class TDFeSSL {
                    bool assinado = false);
   bool ValidarHash(const std::vector<std::string>& lines, TSSLDgst digest,
                    const std::string& hash, bool assinado = false);
-  // HMAC (64-byte block for every digest), raw bytes.
+  // HMAC (RFC 2104) with the digest's own block size, raw bytes.
   std::string CalcHMAC(const std::string& binaryString, const std::string& key, TSSLDgst digest);
 
   // XML.
@@ -191,7 +191,11 @@ class TDFeSSL {
 
  private:
   friend class TDFeSendThread;
+  friend class TDFeSSLCryptClass;
   void DescarregarSeCarregado();
+  // Puts the download's URL and cache file back as the source after loading
+  // its bytes, without the clearing and unloading of the setters.
+  void RestaurarFonteURL(const std::string& url, const std::string& arquivo);
   std::string EnviarPorThread(const std::string& conteudoXML, const std::string& url,
                               const std::string& soapAction, const std::string& mimeType);
 

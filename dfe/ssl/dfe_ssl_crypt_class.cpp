@@ -57,26 +57,31 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
   std::error_code ec;
 
   if (!cache.empty() && std::filesystem::is_regular_file(cache, ec)) {
-    CarregarCertificadoDeArquivoPFX();
-    LerInfoCertificadoCarregado();
-    // Reading the file set DadosPFX, which cleared the URL; put it back.
-    FpDFeSSL.SetURLPFX(url);
-    FpDFeSSL.SetArquivoPFX(cache);
-    const platform::DateTime today = FpDFeSSL.Clock().Now();
-    const long long days = DiasInteiros(FpDadosCertificado.DataVenc()) - DiasInteiros(today);
-    cnpj = FpDadosCertificado.CNPJ();
-    bool serves = days > 15;
-    if (!serves) {
-      // The file's own date: written today (or later) still serves.
-      struct stat info {};
-      if (::stat(cache.c_str(), &info) == 0) {
-        std::tm local{};
-        localtime_r(&info.st_mtime, &local);
-        const auto fileDay = platform::DateTime::Encode(local.tm_year + 1900, local.tm_mon + 1,
-                                                        local.tm_mday);
-        serves = DiasInteiros(fileDay) >= DiasInteiros(today);
+    bool serves = false;
+    try {
+      CarregarCertificadoDeArquivoPFX();
+      LerInfoCertificadoCarregado();
+      const platform::DateTime today = FpDFeSSL.Clock().Now();
+      const long long days = DiasInteiros(FpDadosCertificado.DataVenc()) - DiasInteiros(today);
+      cnpj = FpDadosCertificado.CNPJ();
+      serves = days > 15;
+      if (!serves) {
+        // The file's own date: written today (or later) still serves.
+        struct stat info {};
+        if (::stat(cache.c_str(), &info) == 0) {
+          std::tm local{};
+          localtime_r(&info.st_mtime, &local);
+          const auto fileDay = platform::DateTime::Encode(local.tm_year + 1900,
+                                                          local.tm_mon + 1, local.tm_mday);
+          serves = DiasInteiros(fileDay) >= DiasInteiros(today);
+        }
       }
+    } catch (const std::exception&) {
+      // A cache that cannot be read is downloaded again.
+      serves = false;
     }
+    // Reading the file went through DadosPFX; the URL stays the source.
+    FpDFeSSL.RestaurarFonteURL(url, cache);
     if (serves) return;
   }
 
@@ -103,17 +108,19 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
     DescarregarCertificado();
     CarregarCertificadoDeDadosPFX();
   } catch (const std::exception&) {
+    FpDFeSSL.RestaurarFonteURL(url, cache);
     throw EFiscDFeException(Formatar("Certificado obtido de %s é inválido", url));
   }
-  // DadosPFX cleared the other sources; the URL and its cache stay the source.
-  FpDFeSSL.SetURLPFX(url);
-  FpDFeSSL.SetArquivoPFX(cache);
+  FpDFeSSL.RestaurarFonteURL(url, cache);
 
   if (!cnpj.empty()) {
     LerInfoCertificadoCarregado();
-    if (FpDadosCertificado.CNPJ() != cnpj)
+    if (FpDadosCertificado.CNPJ() != cnpj) {
+      // Another company's certificate must not stay loaded for the next send.
+      DescarregarCertificado();
       throw EFiscDFeException(
           Formatar("CNPJ do Certificado obtido de %s é diferente do CNPJ atual", url));
+    }
   }
 
   if (!cache.empty()) {

@@ -1,5 +1,9 @@
 #include "tests/fakes/pki/test_pki.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -139,21 +143,35 @@ std::string SanIcp(const std::string& oid, const std::string& value) {
   return "otherName:" + oid + ";OCTETSTRING:" + value;
 }
 
+// Bump when the generated files change: old cached folders are then ignored.
+constexpr const char* kPkiVersion = "1";
+
 class PkiHolder {
  public:
   PkiHolder() {
     platform::certstore::EnsureOpenSSL();
+    // One PKI per user and version, shared by every test process: generating
+    // RSA keys in each of many parallel processes would starve the tests that
+    // measure time. A lock file lets one process generate while the others wait.
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quenlo-pki-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("test PKI: mkdtemp");
-    pki_.folder = buffer.data();
-    Build();
+    const std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/quenlo-test-pki-" +
+                             kPkiVersion + "-" + std::to_string(getuid());
+    pki_.folder = base;
+    Describe();
+    const int lock = open((base + ".lock").c_str(), O_CREAT | O_RDWR, 0600);
+    if (lock < 0) throw std::runtime_error("test PKI: cannot open the lock file");
+    flock(lock, LOCK_EX);
+    std::error_code ec;
+    if (!fs::exists(base + "/complete", ec)) {
+      fs::remove_all(base, ec);
+      fs::create_directories(base);
+      Build();
+      WriteText(base + "/complete", kPkiVersion);
+    }
+    flock(lock, LOCK_UN);
+    close(lock);
   }
   ~PkiHolder() {
-    std::error_code ec;
-    fs::remove_all(pki_.folder, ec);
     for (auto* p : keys_) EVP_PKEY_free(p);
     for (auto* c : certs_) X509_free(c);
   }
@@ -180,29 +198,57 @@ class PkiHolder {
             {"CN", cn}};
   }
 
-  PkiClient Client(const std::string& stem, const std::string& cn, const std::string& serialHex,
-                   const std::string& shown, std::vector<std::pair<int, std::string>> extensions,
-                   EVP_PKEY* key, int bits, const std::string& notBefore = "20240101000000Z",
-                   const std::string& notAfter = "20491231235959Z") {
-    CertSpec spec{IcpName(cn), serialHex, notBefore, notAfter, std::move(extensions)};
-    spec.extensions.emplace_back(NID_basic_constraints, "critical,CA:FALSE");
-    spec.extensions.emplace_back(NID_key_usage, "critical,digitalSignature,nonRepudiation,keyEncipherment");
-    spec.extensions.emplace_back(NID_ext_key_usage, "clientAuth,emailProtection");
-    X509* cert = Cert(spec, key, ca_, caKey_);
+  PkiClient Client(const std::string& stem, const std::string& cn, const std::string& shown,
+                   const std::string& cnpj, int bits) const {
     PkiClient c;
     c.subjectCN = cn;
     c.serialHex = shown;
+    c.cnpj = cnpj;
     c.keyBits = bits;
     c.certPem = Path(stem + ".pem");
     c.keyPem = Path(stem + ".key");
     c.pfxLegacy = Path(stem + "-legacy.pfx");
     c.pfxModern = Path(stem + "-aes.pfx");
+    return c;
+  }
+
+  // The paths and facts, the same whether the files are made now or were
+  // made by an earlier process.
+  void Describe() {
+    pki_.caCertPem = Path("ca.pem");
+    pki_.caKeyPem = Path("ca.key");
+    pki_.serverCertPem = Path("server.pem");
+    pki_.serverKeyPem = Path("server.key");
+    pki_.serverChainPem = Path("server-chain.pem");
+    pki_.empresa = Client("empresa", "EMPRESA TESTE LTDA:11222333000181", "1A2B3C4D5E6F",
+                          "11222333000181", 2048);
+    pki_.altoSerial =
+        Client("alto-serial", "OUTRA EMPRESA SA", "008899AABBCCDD", "33000167000101", 2048);
+    pki_.pessoa = Client("pessoa", "JOAO DA SILVA", "5A5A01", "52998224725", 2048);
+    pki_.expirado =
+        Client("expirado", "EMPRESA VENCIDA LTDA:11222333000181", "0BAD", "11222333000181", 2048);
+    pki_.grande =
+        Client("grande", "EMPRESA GRANDE SA:11444777000161", "4096", "11444777000161", 4096);
+    pki_.pfxSemChave = Path("sem-chave.pfx");
+    pki_.naoPfx = Path("nao-pfx.pfx");
+    pki_.storeRoot = Path("store");
+  }
+
+  std::pair<X509*, EVP_PKEY*> MakeClient(const PkiClient& c,
+                                         std::vector<std::pair<int, std::string>> extensions,
+                                         EVP_PKEY* key, const std::string& notBefore = "20240101000000Z",
+                                         const std::string& notAfter = "20491231235959Z") {
+    CertSpec spec{IcpName(c.subjectCN), c.serialHex, notBefore, notAfter, std::move(extensions)};
+    spec.extensions.emplace_back(NID_basic_constraints, "critical,CA:FALSE");
+    spec.extensions.emplace_back(NID_key_usage,
+                                 "critical,digitalSignature,nonRepudiation,keyEncipherment");
+    spec.extensions.emplace_back(NID_ext_key_usage, "clientAuth,emailProtection");
+    X509* cert = Cert(spec, key, ca_, caKey_);
     WriteText(c.certPem, CertPem(cert));
     WriteText(c.keyPem, KeyPem(key));
     WritePfx(c.pfxLegacy, kPfxPassword, key, cert, ca_, true);
     WritePfx(c.pfxModern, kPfxPassword, key, cert, ca_, false);
-    made_[stem] = {cert, key};
-    return c;
+    return {cert, key};
   }
 
   void Build() {
@@ -221,8 +267,6 @@ class PkiHolder {
                      {NID_key_usage, "critical,keyCertSign,cRLSign"},
                      {NID_subject_key_identifier, "hash"}}};
     ca_ = Cert(caSpec, caKey_, nullptr, nullptr);
-    pki_.caCertPem = Path("ca.pem");
-    pki_.caKeyPem = Path("ca.key");
     WriteText(pki_.caCertPem, CertPem(ca_));
     WriteText(pki_.caKeyPem, KeyPem(caKey_));
 
@@ -235,60 +279,42 @@ class PkiHolder {
                          {NID_ext_key_usage, "serverAuth"},
                          {NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"}}};
     X509* server = Cert(serverSpec, leafKey, ca_, caKey_);
-    pki_.serverCertPem = Path("server.pem");
-    pki_.serverKeyPem = Path("server.key");
-    pki_.serverChainPem = Path("server-chain.pem");
     WriteText(pki_.serverCertPem, CertPem(server));
     WriteText(pki_.serverKeyPem, KeyPem(leafKey));
     WriteText(pki_.serverChainPem, CertPem(server) + CertPem(ca_));
 
     const std::string cpfData = "01011980" "52998224725" "00000000000" "000000000000000" "SSPSP0";
-    pki_.empresa = Client("empresa", "EMPRESA TESTE LTDA:11222333000181", "1A2B3C4D5E6F",
-                          "1A2B3C4D5E6F", {{NID_subject_alt_name,
-                                            SanIcp("2.16.76.1.3.3", "11222333000181") + "," +
-                                                SanIcp("2.16.76.1.3.4", cpfData)}},
-                          leafKey, 2048);
-    pki_.altoSerial = Client("alto-serial", "OUTRA EMPRESA SA", "8899AABBCCDD", "008899AABBCCDD",
-                             {{NID_subject_alt_name, "email:contato@outra.com.br," +
-                                                         SanIcp("2.16.76.1.3.3",
-                                                                "33000167000101")}},
-                             leafKey, 2048);
-    pki_.altoSerial.cnpj = "33000167000101";
-    pki_.pessoa = Client("pessoa", "JOAO DA SILVA", "5A5A01", "5A5A01",
-                         {{NID_subject_alt_name, SanIcp("2.16.76.1.3.1", cpfData)}}, leafKey,
-                         2048);
-    pki_.pessoa.cnpj = "52998224725";
-    pki_.expirado = Client("expirado", "EMPRESA VENCIDA LTDA:11222333000181", "0BAD", "0BAD", {},
-                           leafKey, 2048, "990101000000Z", "010101000000Z");
-    pki_.grande = Client("grande", "EMPRESA GRANDE SA:11444777000161", "4096", "4096", {}, bigKey,
-                         4096);
-    pki_.empresa.cnpj = "11222333000181";
-    pki_.expirado.cnpj = "11222333000181";
-    pki_.grande.cnpj = "11444777000161";
+    const auto empresa = MakeClient(
+        pki_.empresa,
+        {{NID_subject_alt_name, SanIcp("2.16.76.1.3.3", "11222333000181") + "," +
+                                    SanIcp("2.16.76.1.3.4", cpfData)}},
+        leafKey);
+    const auto alto = MakeClient(
+        pki_.altoSerial,
+        {{NID_subject_alt_name,
+          "email:contato@outra.com.br," + SanIcp("2.16.76.1.3.3", "33000167000101")}},
+        leafKey);
+    const auto pessoa = MakeClient(
+        pki_.pessoa, {{NID_subject_alt_name, SanIcp("2.16.76.1.3.1", cpfData)}}, leafKey);
+    MakeClient(pki_.expirado, {}, leafKey, "990101000000Z", "010101000000Z");
+    const auto grande = MakeClient(pki_.grande, {}, bigKey);
 
-    pki_.pfxSemChave = Path("sem-chave.pfx");
-    WritePfx(pki_.pfxSemChave, kPfxPassword, nullptr, made_["empresa"].first, nullptr, false);
-    pki_.naoPfx = Path("nao-pfx.pfx");
+    WritePfx(pki_.pfxSemChave, kPfxPassword, nullptr, empresa.first, nullptr, false);
     WriteText(pki_.naoPfx, "isto nao e um arquivo PFX\n");
 
     // The store folders.
-    pki_.storeRoot = Path("store");
     const std::string my = pki_.storeRoot + "/CurrentUser/My";
     const std::string machine = pki_.storeRoot + "/LocalMachine/My";
     fs::create_directories(my);
     fs::create_directories(machine);
-    auto [empresaCert, empresaKey] = made_["empresa"];
-    WritePfx(my + "/10-empresa.pfx", "", empresaKey, empresaCert, ca_, false);
+    WritePfx(my + "/10-empresa.pfx", "", empresa.second, empresa.first, ca_, false);
     X509* dup = Cert(CertSpec{IcpName("EMPRESA DUPLICADA:11222333000181"), "1A2B3C4D5E6F",
                               "20240101000000Z", "20491231235959Z", {}},
                      leafKey, ca_, caKey_);
     WriteText(my + "/20-empresa-dup.pem", CertPem(dup) + KeyPem(leafKey));
-    auto [altoCert, altoKey] = made_["alto-serial"];
-    WriteText(my + "/30-alto-serial.pem", CertPem(altoCert) + KeyPem(altoKey));
-    auto [pessoaCert, pessoaKey] = made_["pessoa"];
-    WritePfx(my + "/40-pessoa.pfx", "", pessoaKey, pessoaCert, ca_, false);
-    auto [grandeCert, grandeKey] = made_["grande"];
-    WriteText(machine + "/10-grande.pem", CertPem(grandeCert) + KeyPem(grandeKey));
+    WriteText(my + "/30-alto-serial.pem", CertPem(alto.first) + KeyPem(alto.second));
+    WritePfx(my + "/40-pessoa.pfx", "", pessoa.second, pessoa.first, ca_, false);
+    WriteText(machine + "/10-grande.pem", CertPem(grande.first) + KeyPem(grande.second));
   }
 
   TestPki pki_;
@@ -296,7 +322,6 @@ class PkiHolder {
   X509* ca_ = nullptr;
   std::vector<EVP_PKEY*> keys_;
   std::vector<X509*> certs_;
-  std::map<std::string, std::pair<X509*, EVP_PKEY*>> made_;
 };
 
 }  // namespace

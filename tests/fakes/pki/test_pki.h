@@ -1,6 +1,7 @@
 #pragma once
-// A small public-key infrastructure for the tests, generated once per test
-// process into a temporary folder (removed when the process ends): a CA, a
+// A small public-key infrastructure for the tests, generated on first use
+// into $TMPDIR/quenlo-test-pki-<version>-<uid> and reused by later test
+// processes (read-only for tests: copy what you need to change): a CA, a
 // server certificate for 127.0.0.1 and localhost, ICP-Brasil style client
 // certificates (CN "NAME:CNPJ", subject alternative names with the OIDs
 // 2.16.76.1.3.3 CNPJ and 2.16.76.1.3.1 CPF data), PFX files in the legacy
@@ -48,7 +49,8 @@ struct TestPki {
 
 inline constexpr const char* kPfxPassword = "1234";
 
-// Generates on first call (thread safe); later calls return the same PKI.
+// Generates the files when no complete PKI of this version exists yet
+// (thread and process safe); later calls return the same PKI.
 const TestPki& Pki();
 
 // Runs a shell command (an oracle such as the openssl tool) and returns its
