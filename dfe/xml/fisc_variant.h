@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "platform/text/datetime.h"
@@ -16,9 +18,13 @@ class TFiscVariant {
   TFiscVariant() = default;
   TFiscVariant(std::string text) : value_(std::move(text)) {}
   TFiscVariant(const char* text) : value_(std::string(text ? text : "")) {}
-  TFiscVariant(int number) : value_(static_cast<std::int64_t>(number)) {}
-  TFiscVariant(std::int64_t number) : value_(number) {}
-  TFiscVariant(double number) : value_(number) {}
+  TFiscVariant(std::string_view text) : value_(std::string(text)) {}
+  // Every integer type is held as a 64-bit integer, every floating-point
+  // type as a double.
+  template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+  TFiscVariant(T number) : value_(static_cast<std::int64_t>(number)) {}
+  template <typename T, std::enable_if_t<std::is_floating_point_v<T>, int> = 0>
+  TFiscVariant(T number) : value_(static_cast<double>(number)) {}
   TFiscVariant(bool flag) : value_(flag) {}
   TFiscVariant(platform::DateTime date) : value_(date) {}
 

@@ -144,9 +144,10 @@ TFiscXmlNode* TFiscXmlNode::AppendChild(std::unique_ptr<TFiscXmlNode> ANode) {
   xmlNodePtr placed = xmlAddChild(node_, ANode->node_);
   if (!placed) throw EFiscXmlException("Erro ao adicionar o nó");
   if (placed != ANode->node_) {
-    // libxml2 merged a text node into the last text child and freed ours:
-    // the wrapper must not free it again; the merged child is returned.
+    // libxml2 merged a text node into this text node or into the last text
+    // child, and freed ours: the wrapper must not free it again.
     ANode->node_ = nullptr;
+    if (placed == node_) return this;
     for (TFiscXmlNode* child : *children_)
       if (child->node_ == placed) return child;
     return children_->Add(std::make_unique<TFiscXmlNode>(doc_, placed));

@@ -45,6 +45,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quenlo::TFiscXmlNode* root = doc.Root();
   Walk(root, 0);
   doc.Xml();
+  // Edits: rename and rewrite attributes, add text and CDATA, re-prefix.
+  try {
+    if (root->Attributes().Count() > 1)
+      root->Attributes().GetItem(1)->SetName(root->Attributes().GetItem(0)->Name());
+    if (root->Attributes().Count() > 0) root->Attributes().GetItem(0)->SetContent("v&<");
+    if (root->Namespaces().Count() > 0) root->Namespaces().GetItem(0)->SetPrefixo("q");
+  } catch (const quenlo::EFiscXmlException&) {
+  }
+  for (quenlo::TFiscXmlNode* child : root->Childrens()) {
+    child->SetContent(size % 2 ? "<![CDATA[x]]>" : "text");
+    break;
+  }
+  root->SetContent("tail");
+  root->AddChild("added")->SetAttribute("k", "v");
+  doc.Xml();
   // Tear down: namespaces first (still in use by the tree), then children.
   while (root->Namespaces().Count() > 0) root->Namespaces().Remove(root->Namespaces().GetItem(0));
   doc.Xml();

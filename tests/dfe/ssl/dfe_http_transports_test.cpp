@@ -9,6 +9,7 @@
 #include "dfe/ssl/dfe_ssl.h"
 #include "dfe/ssl/registrar_transportes_http.h"
 #include "tests/fakes/fake_server.h"
+#include "tests/fakes/pki/test_pki.h"
 #include "tests/fakes/test_tls.h"
 
 namespace quenlo {
@@ -82,6 +83,35 @@ TEST_F(TransportTest, EachTransportShowsItsOwnRequest) {
     for (const auto& name : got.HeaderNames())
       if (std::find(c.order.begin(), c.order.end(), name) != c.order.end()) ours.push_back(name);
     EXPECT_EQ(ours, c.order);
+  }
+}
+
+TEST_F(TransportTest, TheGatewaysCertificateIsPresentedOverHttpsOnly) {
+  FakeServerOptions o = testing::TrustedServerOptions();
+  o.clientCertificate = testing::ClientCertificateDemand::Require;
+  o.clientCaFile = testing::Pki().caCertPem;
+  FakeServer secure(o);
+  secure.Script("/ws", ScriptedReply::With(200, "<s/>"));
+  FakeServerOptions plainOptions;
+  plainOptions.tls = false;
+  FakeServer plain(plainOptions);
+  plain.Script("/ws", ScriptedReply::With(200, "<p/>"));
+
+  for (TSSLHttpLib lib : {httpWinHttp, httpWinINet, httpOpenSSL, httpIndy}) {
+    SCOPED_TRACE(static_cast<int>(lib));
+    auto ssl = Gateway(lib);
+    ssl->SetSSLCryptLib(cryOpenSSL);
+    ssl->SetArquivoPFX(testing::Pki().empresa.pfxModern);
+    ssl->SetSenha(testing::kPfxPassword);
+    ssl->SetUseCertificateHTTP(true);
+    EXPECT_EQ(SendForText(*ssl, secure.Url("/ws")), "<s/>");
+    EXPECT_NE(secure.Last().clientCertificateSubject.find("EMPRESA TESTE LTDA:11222333000181"),
+              std::string::npos);
+    EXPECT_EQ(SendForText(*ssl, plain.Url("/ws")), "<p/>");
+
+    // Switched off, the server that demands a certificate refuses the exchange.
+    ssl->SetUseCertificateHTTP(false);
+    EXPECT_EQ(SendForText(*ssl, secure.Url("/ws")).rfind("raised: Erro Interno: ", 0), 0u);
   }
 }
 

@@ -294,12 +294,14 @@ TEST_F(FiscWinReqRespTest, AbortFromAnotherThreadFailsTheExecution) {
   const std::string text = ExecuteForText(r, resp);
   aborter.join();
   EXPECT_EQ(text, "Conexão foi abortada");
+  EXPECT_NE(r.InternalErrorCode(), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000));
 
   // The object is reusable afterwards.
   server.Script("/", ScriptedReply::With(200, "ok"));
   EXPECT_EQ(ExecuteForText(r, resp), "");
   EXPECT_EQ(resp, "ok");
+  EXPECT_EQ(r.InternalErrorCode(), 0);  // no stale code after a success
 }
 
 TEST_F(FiscWinReqRespTest, ProxyCredentialsGoToTheProxyOnly) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/error.h"
 #include "platform/text/datetime.h"
 #include "tests/support/temp_dir.h"
 
@@ -212,6 +213,31 @@ TEST(GeradorTxt, LayoutFieldsFilledAndRecordsAdjusted) {
   g.wCampo(tcStr, "", "y", 0, 5, 1, "v");
   g.gtAjustarRegistros("NFe1");
   EXPECT_EQ(g.ArquivoFormatoTXT, "ABc|2.00|\rC01|v|NFe1\r");
+}
+
+}  // namespace
+}  // namespace quenlo
+
+namespace quenlo {
+namespace {
+
+TEST(FiscVariant, ConversionsUsedByTheWriter) {
+  EXPECT_EQ(TFiscVariant(12LL).AsString(), "12");
+  EXPECT_EQ(TFiscVariant(std::string_view("ab")).AsString(), "ab");
+  EXPECT_EQ(TFiscVariant(std::string("cd")).AsString(), "cd");
+  EXPECT_EQ(TFiscVariant(7u).AsString(), "7");
+  EXPECT_EQ(TFiscVariant(0.1 + 0.2).AsString(), "0.3");
+  EXPECT_EQ(TFiscVariant(1e-7).AsString(), "0.0000001");
+  EXPECT_EQ(TFiscVariant(-1234.5f).AsString(), "-1234.5");
+  EXPECT_EQ(TFiscVariant(1e20).AsString(), "100000000000000000000");
+  EXPECT_EQ(TFiscVariant(true).AsString(), "True");
+  EXPECT_EQ(TFiscVariant(platform::DateTime::Encode(2024, 1, 2)).AsString(), "02/01/2024");
+  EXPECT_EQ(TFiscVariant().AsString(), "");
+  EXPECT_EQ(TFiscVariant("1,5").TryAsDouble(), 1.5);
+  EXPECT_EQ(TFiscVariant("x").TryAsDouble(), std::nullopt);
+  EXPECT_EQ(TFiscVariant("2024-01-02").AsDateTime(), platform::DateTime::Encode(2024, 1, 2));
+  EXPECT_EQ(TFiscVariant("02/01/2024").AsDateTime(), platform::DateTime::Encode(2024, 1, 2));
+  EXPECT_THROW(TFiscVariant("soon").AsDateTime(), platform::Exception);
 }
 
 }  // namespace

@@ -294,6 +294,12 @@ TEST(XmlDocument, BuildRemoveDestroySequence) {
   ASSERT_NE(merged, nullptr);
   EXPECT_EQ(merged->NodeType(), ntText);
   EXPECT_EQ(r->Content(), "ttextmore");
+  TFiscXmlNode* textNode = r->Childrens().GetItem(1);
+  ASSERT_EQ(textNode->NodeType(), ntText);
+  EXPECT_EQ(textNode->AppendChild(std::make_unique<TFiscXmlNode>(
+                doc.get(), xmlNewDocText(doc->Internal(), reinterpret_cast<const xmlChar*>("!")))),
+            textNode);
+  EXPECT_EQ(r->Content(), "ttextmore!");
 
   TFiscXmlNode* c = r->Childrens().GetItem(0);
   c->Attributes().Remove(c->Attributes().GetItem(0));
