@@ -228,17 +228,23 @@ TEST_F(XmlSignLibXml2Test, SigningFailuresRaise) {
   struct Caso {
     const char* xml;
     const char* docElement;
+    const char* infElement;
     std::string mensagem;  // prefix
   };
   const std::vector<Caso> casos = {
-      {"<r><inf Id=\"A\">", "", "Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> "},
-      {"<r><inf Id=\"A\">x</inf></r>", "s", "Nenhum elemento encontrado"},
-      {"<r><inf Id=\"A>x</inf></r>", "r", "Não encontrei inicio do URI: aspas final"},
+      {"<r><inf Id=\"A\">", "", "inf", "Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> "},
+      {"<r><inf Id=\"A\">x</inf></r>", "s", "inf", "Nenhum elemento encontrado"},
+      {"<r><inf Id=\"A>x</inf></r>", "r", "inf", "Não encontrei inicio do URI: aspas final"},
+      {"<r><inf Id=\"A\">x</inf></r>", "r", "outro",
+       "Erro: Falha ao localizar o nó de Assinatura"},
+      // Entities are not substituted, and their references cannot be signed.
+      {"<!DOCTYPE r [<!ENTITY e \"x\">]><r><inf Id=\"A\">&e;</inf></r>", "r", "inf",
+       "Erro ao aplicar transformação C14N"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.mensagem);
     try {
-      ssl.Assinar(caso.xml, caso.docElement, "inf");
+      ssl.Assinar(caso.xml, caso.docElement, caso.infElement);
       ADD_FAILURE() << "no exception";
     } catch (const EFiscDFeException& e) {
       EXPECT_EQ(std::string(e.what()).rfind(caso.mensagem, 0), 0u) << e.what();
