@@ -101,6 +101,47 @@ TEST_F(XmlSignLibXml2Test, SignatureVerifiesWithXmlsecAndOurselvesAndCatchesOneC
   }
 }
 
+TEST_F(XmlSignLibXml2Test, SignaturesMadeByXmlsecAreAccepted) {
+  // xmlsec1 wraps its Base64 in lines, and the digest of the reference may
+  // differ from the one of the signature method.
+  struct Caso {
+    const char* assinatura;
+    const char* digest;
+  };
+  const std::vector<Caso> casos = {
+      {"http://www.w3.org/2000/09/xmldsig#rsa-sha1", "http://www.w3.org/2000/09/xmldsig#sha1"},
+      {"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",
+       "http://www.w3.org/2001/04/xmlenc#sha256"},
+      {"http://www.w3.org/2000/09/xmldsig#rsa-sha1", "http://www.w3.org/2001/04/xmlenc#sha512"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.digest);
+    const std::string modelo =
+        "<r xmlns=\"urn:r\"><inf Id=\"A1\"><v>Ação</v></inf><Signature "
+        "xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
+        "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
+        "Algorithm=\"" + std::string(caso.assinatura) + "\"/><Reference URI=\"#A1\"><Transforms>"
+        "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+        "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
+        "<DigestMethod Algorithm=\"" + caso.digest + "\"/><DigestValue/></Reference></SignedInfo>"
+        "<SignatureValue/><KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo></Signature>"
+        "</r>";
+    testing::WriteFileBytes(dir / "modelo.xml", modelo);
+    ASSERT_EQ(Executar("xmlsec1 --sign --privkey-pem " + Pki().empresa.keyPem + "," +
+                       Pki().empresa.certPem + " --id-attr:Id urn:r:inf --output " +
+                       (dir / "externo.xml") + " " + (dir / "modelo.xml")),
+              0);
+    const std::string externo = testing::ReadFileBytes(dir / "externo.xml");
+    std::string msg;
+    EXPECT_TRUE(ssl.VerificarAssinatura(externo, msg, "inf")) << msg << externo;
+
+    std::string alterado = externo;
+    alterado.replace(alterado.find("<v>A") + 3, 1, "B");
+    EXPECT_FALSE(ssl.VerificarAssinatura(alterado, msg, "inf"));
+    EXPECT_EQ(msg, "DigestValue não confere. Conteúdo de \"inf\" foi alterado");
+  }
+}
+
 TEST_F(XmlSignLibXml2Test, DocumentWithoutIdentifierIsDigestedWhole) {
   const std::string doc = "<raiz><infSemId><valor>1</valor></infSemId></raiz>";
   const std::string assinado = ssl.Assinar(doc, "", "infSemId");
