@@ -2,7 +2,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -298,15 +297,7 @@ TEST_F(XmlSignLibXml2Test, SigningFailuresRaise) {
 class XmlSchemaLibXml2Test : public XmlSignLibXml2Test {
  protected:
   static std::string Schema(const std::string& nome) {
-    // The shared folder sits beside the source tree when CTest's environment
-    // does not name it.
-    const std::string compartilhado =
-        std::getenv("QUENLO_SHARED_DIR") != nullptr
-            ? testing::SharedDir()
-            : (std::filesystem::path(__FILE__).parent_path() / "../../../../shared")
-                  .lexically_normal()
-                  .string();
-    return compartilhado + "/schemas/gnre/xsd/v1/" + nome;
+    return testing::SharedDir() + "/schemas/gnre/xsd/v1/" + nome;
   }
 };
 
