@@ -224,8 +224,10 @@ platform::DateTime Asn1TimeToLocal(const ASN1_TIME* time) {
   const std::time_t t = timegm(&utc);
   std::tm local{};
   localtime_r(&t, &local);
-  return platform::DateTime::Encode(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                    local.tm_hour, local.tm_min, local.tm_sec);
+  // A year the date type cannot hold (such as 0000) counts as no date.
+  return platform::DateTime::TryEncode(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                       local.tm_hour, local.tm_min, local.tm_sec)
+      .value_or(platform::DateTime());
 }
 
 platform::DateTime NotAfterLocal(X509* cert) { return Asn1TimeToLocal(X509_get0_notAfter(cert)); }

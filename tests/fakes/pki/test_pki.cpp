@@ -56,7 +56,7 @@ X509_NAME* MakeName(const std::vector<NameEntry>& entries) {
   return name;
 }
 
-struct CertSpec {
+struct CertPlan {
   std::vector<NameEntry> subject;
   std::string serialHex;  // the INTEGER's value in hexadecimal
   std::string notBefore;  // ASN.1 time text, "YYMMDDHHMMSSZ" or "YYYYMMDDHHMMSSZ"
@@ -64,19 +64,19 @@ struct CertSpec {
   std::vector<std::pair<int, std::string>> extensions;  // NID, value in config syntax
 };
 
-X509* MakeCert(const CertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
+X509* MakeCert(const CertPlan& plan, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
   X509* cert = X509_new();
   X509_set_version(cert, 2);
   BIGNUM* bn = nullptr;
-  Check(BN_hex2bn(&bn, spec.serialHex.c_str()) > 0, "serial");
+  Check(BN_hex2bn(&bn, plan.serialHex.c_str()) > 0, "serial");
   ASN1_INTEGER* serial = BN_to_ASN1_INTEGER(bn, nullptr);
   X509_set_serialNumber(cert, serial);
   ASN1_INTEGER_free(serial);
   BN_free(bn);
-  Check(ASN1_TIME_set_string(X509_getm_notBefore(cert), spec.notBefore.c_str()) == 1,
+  Check(ASN1_TIME_set_string(X509_getm_notBefore(cert), plan.notBefore.c_str()) == 1,
         "notBefore");
-  Check(ASN1_TIME_set_string(X509_getm_notAfter(cert), spec.notAfter.c_str()) == 1, "notAfter");
-  X509_NAME* subject = MakeName(spec.subject);
+  Check(ASN1_TIME_set_string(X509_getm_notAfter(cert), plan.notAfter.c_str()) == 1, "notAfter");
+  X509_NAME* subject = MakeName(plan.subject);
   X509_set_subject_name(cert, subject);
   X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : subject);
   X509_NAME_free(subject);
@@ -84,7 +84,7 @@ X509* MakeCert(const CertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issu
 
   X509V3_CTX ctx;
   X509V3_set_ctx(&ctx, issuer ? issuer : cert, cert, nullptr, nullptr, 0);
-  for (const auto& [nid, value] : spec.extensions) {
+  for (const auto& [nid, value] : plan.extensions) {
     X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
     Check(ext != nullptr, value.c_str());
     X509_add_ext(cert, ext, -1);
@@ -182,8 +182,8 @@ class PkiHolder {
     keys_.push_back(NewKey(bits));
     return keys_.back();
   }
-  X509* Cert(const CertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
-    certs_.push_back(MakeCert(spec, key, issuer, issuerKey));
+  X509* Cert(const CertPlan& plan, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
+    certs_.push_back(MakeCert(plan, key, issuer, issuerKey));
     return certs_.back();
   }
   std::string Path(const std::string& name) const { return pki_.folder + "/" + name; }
@@ -238,12 +238,12 @@ class PkiHolder {
                                          std::vector<std::pair<int, std::string>> extensions,
                                          EVP_PKEY* key, const std::string& notBefore = "20240101000000Z",
                                          const std::string& notAfter = "20491231235959Z") {
-    CertSpec spec{IcpName(c.subjectCN), c.serialHex, notBefore, notAfter, std::move(extensions)};
-    spec.extensions.emplace_back(NID_basic_constraints, "critical,CA:FALSE");
-    spec.extensions.emplace_back(NID_key_usage,
+    CertPlan plan{IcpName(c.subjectCN), c.serialHex, notBefore, notAfter, std::move(extensions)};
+    plan.extensions.emplace_back(NID_basic_constraints, "critical,CA:FALSE");
+    plan.extensions.emplace_back(NID_key_usage,
                                  "critical,digitalSignature,nonRepudiation,keyEncipherment");
-    spec.extensions.emplace_back(NID_ext_key_usage, "clientAuth,emailProtection");
-    X509* cert = Cert(spec, key, ca_, caKey_);
+    plan.extensions.emplace_back(NID_ext_key_usage, "clientAuth,emailProtection");
+    X509* cert = Cert(plan, key, ca_, caKey_);
     WriteText(c.certPem, CertPem(cert));
     WriteText(c.keyPem, KeyPem(key));
     WritePfx(c.pfxLegacy, kPfxPassword, key, cert, ca_, true);
@@ -256,7 +256,7 @@ class PkiHolder {
     EVP_PKEY* leafKey = Key(2048);
     EVP_PKEY* bigKey = Key(4096);
 
-    CertSpec caSpec{{{"C", "BR"},
+    CertPlan caPlan{{{"C", "BR"},
                      {"O", "ICP-Brasil"},
                      {"OU", "Secretaria da Receita Federal do Brasil - RFB"},
                      {"CN", "AC TESTE QUENLO RFB v5"}},
@@ -266,11 +266,11 @@ class PkiHolder {
                     {{NID_basic_constraints, "critical,CA:TRUE"},
                      {NID_key_usage, "critical,keyCertSign,cRLSign"},
                      {NID_subject_key_identifier, "hash"}}};
-    ca_ = Cert(caSpec, caKey_, nullptr, nullptr);
+    ca_ = Cert(caPlan, caKey_, nullptr, nullptr);
     WriteText(pki_.caCertPem, CertPem(ca_));
     WriteText(pki_.caKeyPem, KeyPem(caKey_));
 
-    CertSpec serverSpec{{{"C", "BR"}, {"O", "Quenlo Testes"}, {"CN", "localhost"}},
+    CertPlan serverPlan{{{"C", "BR"}, {"O", "Quenlo Testes"}, {"CN", "localhost"}},
                         "0A",
                         "20240101000000Z",
                         "20491231235959Z",
@@ -278,7 +278,7 @@ class PkiHolder {
                          {NID_key_usage, "critical,digitalSignature,keyEncipherment"},
                          {NID_ext_key_usage, "serverAuth"},
                          {NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"}}};
-    X509* server = Cert(serverSpec, leafKey, ca_, caKey_);
+    X509* server = Cert(serverPlan, leafKey, ca_, caKey_);
     WriteText(pki_.serverCertPem, CertPem(server));
     WriteText(pki_.serverKeyPem, KeyPem(leafKey));
     WriteText(pki_.serverChainPem, CertPem(server) + CertPem(ca_));
@@ -308,7 +308,7 @@ class PkiHolder {
     fs::create_directories(my);
     fs::create_directories(machine);
     WritePfx(my + "/10-empresa.pfx", "", empresa.second, empresa.first, ca_, false);
-    X509* dup = Cert(CertSpec{IcpName("EMPRESA DUPLICADA:11222333000181"), "1A2B3C4D5E6F",
+    X509* dup = Cert(CertPlan{IcpName("EMPRESA DUPLICADA:11222333000181"), "1A2B3C4D5E6F",
                               "20240101000000Z", "20491231235959Z", {}},
                      leafKey, ca_, caKey_);
     WriteText(my + "/20-empresa-dup.pem", CertPem(dup) + KeyPem(leafKey));
