@@ -249,7 +249,9 @@ TEST_F(XmlSignLibXml2Test, CheckFailuresAreAnsweredNotRaised) {
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.mensagem);
     std::string msg = "antes";
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(ssl.VerificarAssinatura(caso.xml, msg, "infDoc"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(msg.rfind(caso.mensagem, 0), 0u) << msg;
     // The company certificate is not kept loaded after a check.
     EXPECT_FALSE(ssl.CertificadoLido());
