@@ -5,8 +5,12 @@
 #include <sstream>
 
 #include "dfe/exceptions.h"
+#include "dfe/ssl/dfe_http_indy.h"
+#include "dfe/ssl/dfe_http_openssl.h"
+#include "dfe/ssl/dfe_http_win_http.h"
 #include "dfe/ssl/dfe_openssl.h"
 #include "dfe/ssl/dfe_send_thread.h"
+#include "dfe/ssl/dfe_ssl_xml_sign_libxml2.h"
 #include "dfe/ssl/dfe_win_crypt.h"
 #include "dfe/ssl/documento_fiscal.h"
 #include "platform/certstore/base64.h"
@@ -16,7 +20,24 @@ namespace quenlo {
 
 namespace {
 
+// Starts with the back ends this library builds; tests may replace one.
 struct Registry {
+  Registry() {
+    auto winHttp = [](TDFeSSL& ssl, TSSLHttpLib lib) -> std::unique_ptr<TDFeSSLHttpClass> {
+      return std::make_unique<TDFeHttpWinHttp>(ssl, lib);
+    };
+    http[httpWinHttp] = winHttp;
+    http[httpWinINet] = winHttp;
+    http[httpOpenSSL] = [](TDFeSSL& ssl, TSSLHttpLib) -> std::unique_ptr<TDFeSSLHttpClass> {
+      return std::make_unique<TDFeHttpOpenSSL>(ssl);
+    };
+    http[httpIndy] = [](TDFeSSL& ssl, TSSLHttpLib) -> std::unique_ptr<TDFeSSLHttpClass> {
+      return std::make_unique<TDFeHttpIndy>(ssl);
+    };
+    xmlSign[xsLibXml2] = [](TDFeSSL& ssl) -> std::unique_ptr<TDFeSSLXmlSignClass> {
+      return std::make_unique<TDFeSSLXmlSignLibXml2>(ssl);
+    };
+  }
   std::mutex lock;
   std::map<TSSLHttpLib, TDFeSSL::HttpClassFactory> http;
   std::map<TSSLXmlSignLib, TDFeSSL::XmlSignClassFactory> xmlSign;

@@ -4,11 +4,11 @@
 // requests with the client certificate. It keeps the settings and delegates
 // the work to three interchangeable back ends chosen by enumeration.
 //
-// Back ends that live in other parts of the code (the HTTP transports and
-// the XML signers) are created through a process-wide registry: their code
-// registers a factory once at start-up (RegistrarHttpClass,
-// RegistrarXmlSignClass). Selecting a library that has no factory
-// registered is refused like a library disabled at build time.
+// The HTTP transports and the XML signer are created through a process-wide
+// registry of factories that starts with every back end this library builds;
+// a test may replace one (RegistrarHttpClass, RegistrarXmlSignClass).
+// Selecting a library that has no factory is refused like a library disabled
+// at build time.
 #include <functional>
 #include <istream>
 #include <memory>

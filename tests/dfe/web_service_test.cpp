@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "dfe/exceptions.h"
-#include "dfe/ssl/registrar_transportes_http.h"
 #include "dfe/web_service.h"
 #include "platform/clock/clock.h"
 #include "platform/text/ascii.h"
@@ -72,7 +71,6 @@ const std::string kResposta = std::string(kDecl) +
 
 class WebService : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { RegistrarTransportesHttp(); }
 
   void SetUp() override {
     WriteFileBytes(programa / "ca/ca.pem", ReadFileBytes(Pki().caCertPem));

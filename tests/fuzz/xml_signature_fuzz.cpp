@@ -8,7 +8,6 @@
 #include <string>
 
 #include "dfe/ssl/dfe_ssl.h"
-#include "dfe/ssl/registrar_assinador_xml_libxml2.h"
 #include "platform/error.h"
 #include "tests/fakes/pki/test_pki.h"
 
@@ -16,7 +15,6 @@ namespace {
 
 quenlo::TDFeSSL& Gateway() {
   static quenlo::TDFeSSL* ssl = [] {
-    quenlo::RegistrarAssinadorXmlLibXml2();
     auto* g = new quenlo::TDFeSSL();
     g->SetSSLCryptLib(quenlo::cryOpenSSL);
     g->SetArquivoPFX(quenlo::testing::Pki().empresa.pfxModern);

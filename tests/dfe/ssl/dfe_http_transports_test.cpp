@@ -7,7 +7,6 @@
 #include "dfe/exceptions.h"
 #include "dfe/ssl/dfe_http_win_http.h"
 #include "dfe/ssl/dfe_ssl.h"
-#include "dfe/ssl/registrar_transportes_http.h"
 #include "tests/fakes/fake_server.h"
 #include "tests/fakes/pki/test_pki.h"
 #include "tests/fakes/test_tls.h"
@@ -23,7 +22,6 @@ class TransportTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     testing::TrustTestAuthority();
-    RegistrarTransportesHttp();
   }
 
   // A gateway on `lib` without a client certificate and with 1 s time-outs.

@@ -12,7 +12,6 @@
 
 #include "dfe/exceptions.h"
 #include "dfe/ssl/dfe_ssl.h"
-#include "dfe/ssl/registrar_transportes_http.h"
 #include "platform/clock/clock.h"
 #include "tests/fakes/fake_server.h"
 #include "tests/fakes/pki/test_pki.h"
@@ -39,7 +38,6 @@ class GatewaySendTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     testing::TrustTestAuthority();
-    RegistrarTransportesHttp();
   }
   void SetUp() override { setenv("QUENLO_CERTSTORE", Pki().storeRoot.c_str(), 1); }
   void TearDown() override { unsetenv("QUENLO_CERTSTORE"); }

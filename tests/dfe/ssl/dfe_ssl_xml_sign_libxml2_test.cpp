@@ -7,7 +7,6 @@
 
 #include "dfe/exceptions.h"
 #include "dfe/ssl/dfe_ssl.h"
-#include "dfe/ssl/registrar_assinador_xml_libxml2.h"
 #include "tests/fakes/pki/test_pki.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,7 +46,6 @@ int Contar(const std::string& texto, const std::string& trecho) {
 
 class XmlSignLibXml2Test : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { RegistrarAssinadorXmlLibXml2(); }
 
   XmlSignLibXml2Test() {
     ssl.SetSSLCryptLib(cryOpenSSL);
