@@ -1,6 +1,7 @@
 #include "dfe/ssl/dados_certificado.h"
 
-#include "dfe/ssl/documento_fiscal.h"
+#include "dfe/xml/documento_valido.h"
+#include "dfe/xml/validador_texto.h"
 #include "platform/text/ascii.h"
 
 namespace quenlo {
@@ -20,8 +21,8 @@ std::string CNPJDoSubject(const std::string& subject) {
   if (cn == std::string::npos) return {};
   const auto colon = subject.find(':', cn + 3);
   if (colon == std::string::npos) return {};
-  const std::string digits = ssl_detail::SomenteDigitos(subject.substr(colon + 1, 14));
-  if (ssl_detail::CNPJNumericoValido(digits) || ssl_detail::CPFNumericoValido(digits))
+  const std::string digits = validador::ApenasDigitos(subject.substr(colon + 1, 14));
+  if (DocumentoCNPJValido(digits) || DocumentoCPFValido(digits))
     return digits;
   return {};
 }

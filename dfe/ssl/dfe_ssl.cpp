@@ -12,7 +12,8 @@
 #include "dfe/ssl/dfe_send_thread.h"
 #include "dfe/ssl/dfe_ssl_xml_sign_libxml2.h"
 #include "dfe/ssl/dfe_win_crypt.h"
-#include "dfe/ssl/documento_fiscal.h"
+#include "dfe/xml/validador_rotinas.h"
+#include "dfe/xml/validador_texto.h"
 #include "platform/certstore/base64.h"
 #include "platform/text/ascii.h"
 
@@ -448,11 +449,11 @@ bool TDFeSSL::VerificarAssinatura(const std::string& conteudoXML, std::string& m
 }
 
 void TDFeSSL::ValidarCNPJCertificado(const std::string& cnpjDocumento) {
-  const std::string documento = ssl_detail::SomenteDigitos(cnpjDocumento);
+  const std::string documento = validador::ApenasDigitos(cnpjDocumento);
   if (documento.size() != 14) return;
-  const std::string certificado = ssl_detail::SomenteDigitos(CertCNPJ());
+  const std::string certificado = validador::ApenasDigitos(CertCNPJ());
   if (certificado.size() != 14) return;
-  const std::string erro = ssl_detail::MensagemCNPJ(documento);
+  const std::string erro = VerificarCNPJ(documento);
   if (!erro.empty()) throw EFiscDFeException("Erro CNPJ Documento: " + erro);
   if (documento.substr(0, 8) != certificado.substr(0, 8))
     throw EFiscDFeException("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
