@@ -10,20 +10,6 @@
 namespace quenlo {
 namespace {
 
-std::string SoDigitos(const std::string& texto) {
-  std::string r;
-  for (char c : texto)
-    if (c >= '0' && c <= '9') r += c;
-  return r;
-}
-
-std::string LetrasEDigitos(const std::string& texto) {
-  std::string r;
-  for (char c : texto)
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) r += c;
-  return r;
-}
-
 bool TemCertificado(const TCertificadosConf& c) {
   return !c.URLPFX().empty() || !c.DadosPFX().empty() || !c.ArquivoPFX().empty() ||
          !c.NumeroSerie().empty();
@@ -101,11 +87,11 @@ std::string TArquivosConf::GetPath(const std::string& aPath, const std::string& 
   for (TTagOrdenacaoPath item : FOrdenacaoPath) {
     switch (item) {
       case opCNPJ: {
-        std::string doc = SoDigitos(cnpj);
+        std::string doc = platform::OnlyDigits(cnpj);
         // The certificate's CNPJ only when a certificate is configured: asking
         // the gateway without one would fail instead of leaving the part out.
         if (doc.empty() && fpConfiguracoes && TemCertificado(fpConfiguracoes->Certificados()))
-          if (TDFeSSL* ssl = fpConfiguracoes->SSL()) doc = SoDigitos(ssl->CertCNPJ());
+          if (TDFeSSL* ssl = fpConfiguracoes->SSL()) doc = platform::OnlyDigits(ssl->CertCNPJ());
         if (!doc.empty()) acrescentar(doc);
         break;
       }
@@ -134,7 +120,7 @@ std::string TArquivosConf::GetPath(const std::string& aPath, const std::string& 
         break;
       }
       case opIE: {
-        const std::string doc = SoDigitos(ie);
+        const std::string doc = platform::OnlyDigits(ie);
         if (!doc.empty()) acrescentar(doc);
         break;
       }
@@ -152,7 +138,7 @@ std::string TArquivosConf::GetPathDownload(const std::string& xNome, const std::
   if (FDownloadDFe.PathDownload.empty()) FDownloadDFe.PathDownload = PathSalvar();
   std::string base = FDownloadDFe.PathDownload;
   if (FDownloadDFe.SepararPorNome && !xNome.empty())
-    base = ComBarra(base) + LetrasEDigitos(xNome);
+    base = ComBarra(base) + platform::OnlyLettersAndDigits(xNome);
   return GetPath(base, "Down", cnpj, ie, data);
 }
 
@@ -163,7 +149,7 @@ std::string TArquivosConf::GetPathDownloadEvento(const std::string& tipoEvento,
   if (FDownloadDFe.PathDownload.empty()) FDownloadDFe.PathDownload = PathSalvar();
   std::string base = FDownloadDFe.PathDownload;
   if (FDownloadDFe.SepararPorNome && !xNome.empty())
-    base = ComBarra(base) + LetrasEDigitos(xNome);
+    base = ComBarra(base) + platform::OnlyLettersAndDigits(xNome);
   std::string dir = GetPath(base, "Evento", cnpj, ie, data);
   if (FAdicionarLiteral && !tipoEvento.empty()) {
     dir = ComBarra(dir) + tipoEvento;

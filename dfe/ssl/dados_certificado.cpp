@@ -21,7 +21,7 @@ std::string CNPJDoSubject(const std::string& subject) {
   if (cn == std::string::npos) return {};
   const auto colon = subject.find(':', cn + 3);
   if (colon == std::string::npos) return {};
-  const std::string digits = validador::ApenasDigitos(subject.substr(colon + 1, 14));
+  const std::string digits = platform::OnlyDigits(subject.substr(colon + 1, 14));
   if (DocumentoCNPJValido(digits) || DocumentoCPFValido(digits))
     return digits;
   return {};

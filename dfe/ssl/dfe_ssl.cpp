@@ -449,9 +449,9 @@ bool TDFeSSL::VerificarAssinatura(const std::string& conteudoXML, std::string& m
 }
 
 void TDFeSSL::ValidarCNPJCertificado(const std::string& cnpjDocumento) {
-  const std::string documento = validador::ApenasDigitos(cnpjDocumento);
+  const std::string documento = platform::OnlyDigits(cnpjDocumento);
   if (documento.size() != 14) return;
-  const std::string certificado = validador::ApenasDigitos(CertCNPJ());
+  const std::string certificado = platform::OnlyDigits(CertCNPJ());
   if (certificado.size() != 14) return;
   const std::string erro = VerificarCNPJ(documento);
   if (!erro.empty()) throw EFiscDFeException("Erro CNPJ Documento: " + erro);

@@ -33,13 +33,6 @@ const char* DigestMethodOf(TSSLDgst d) {
 constexpr int kCodigosUF[] = {12, 27, 16, 13, 29, 23, 53, 32, 52, 21, 51, 50, 31, 15, 25,
                               41, 26, 22, 33, 24, 43, 11, 14, 42, 35, 28, 17, 90, 91};
 
-std::string OnlyDigits(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (c >= '0' && c <= '9') out += c;
-  return out;
-}
-
 }  // namespace
 
 bool XmlAssinado(std::string_view AXML) {
@@ -118,7 +111,7 @@ int CodigoUFIBGE(std::string_view UF, std::string_view pastaCache) {
 }
 
 std::int64_t NumeroDaChaveAcesso(std::string_view AChave) {
-  const std::string digits = OnlyDigits(AChave);
+  const std::string digits = platform::OnlyDigits(AChave);
   const std::string model = digits.size() >= 22 ? digits.substr(20, 2) : std::string();
   std::string part;
   if (model == "59")

@@ -23,33 +23,6 @@ std::string PadLeftZeros(std::string text, int width) {
 
 int Length(const std::string& text) { return static_cast<int>(platform::Utf8Length(text)); }
 
-bool AllDigits(std::string_view text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-std::string OnlyDigits(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (c >= '0' && c <= '9') out += c;
-  return out;
-}
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  if (from.empty()) return;
-  std::size_t pos = 0;
-  while ((pos = text.find(from, pos)) != std::string::npos) {
-    text.replace(pos, from.size(), to);
-    pos += to.size();
-  }
-}
-
-void ReplaceFirst(std::string& text, std::string_view from, std::string_view to) {
-  const std::size_t pos = text.find(from);
-  if (pos != std::string::npos) text.replace(pos, from.size(), to);
-}
-
 // Date value of a field; null and blank text are the zero date. Any other
 // value that is not a date raises the platform's conversion error.
 platform::DateTime DateOf(const TFiscVariant& valor) {
@@ -122,7 +95,7 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
       const std::size_t det = tagNivel_.find("<det");
       if (det != std::string::npos) tagNivel_.erase(det);
     } else {
-      ReplaceFirst(tagNivel_, "<" + tag.substr(tag.empty() ? 0 : 1) + ">", "");
+      platform::ReplaceFirst(tagNivel_, "<" + tag.substr(tag.empty() ? 0 : 1) + ">", "");
     }
   }
 
@@ -159,7 +132,7 @@ void TGerador::wCampo(TFiscTipoCampo Tipo, std::string_view IDIn, std::string_vi
     case tcEsp:
       text = platform::Trim(valor.AsString());
       empty = text.empty();
-      if (text.empty() || !AllDigits(text)) wAlerta(ID, tag, Descricao, kMsgInvalido);
+      if (text.empty() || !platform::AllDigits(text)) wAlerta(ID, tag, Descricao, kMsgInvalido);
       break;
     case tcInt:
     case tcInt64: {
@@ -222,7 +195,7 @@ void TGerador::wCampo(TFiscTipoCampo Tipo, std::string_view IDIn, std::string_vi
         const std::string exact = FloatToText15(number);
         const std::size_t sep = exact.find('.');
         if (sep != std::string::npos) {
-          const std::string excess = OnlyDigits(exact.substr(std::min(exact.size(), sep + 1 + d), 10));
+          const std::string excess = platform::OnlyDigits(exact.substr(std::min(exact.size(), sep + 1 + d), 10));
           if (excess.find_first_not_of('0') != std::string::npos)
             wAlerta(ID, tag, Descricao, kMsgDecimais + std::to_string(d));
         }
@@ -284,7 +257,7 @@ void TGerador::wCampo(TFiscTipoCampo Tipo, std::string_view IDIn, std::string_vi
 
 void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
                              bool obrigatorio, bool PreencheZeros) {
-  std::string digits = OnlyDigits(platform::Trim(CNPJCPF));
+  std::string digits = platform::OnlyDigits(platform::Trim(CNPJCPF));
   std::size_t n = digits.size();
   if (n >= 1 && n <= 11) {
     if (PreencheZeros && n != 11) {
@@ -310,7 +283,7 @@ void TGerador::wCampoCNPJ(std::string_view ID, std::string_view CNPJ, int cPais,
     wCampo(tcStr, ID, "CNPJ", 0, 0, 1, "");
     return;
   }
-  const std::string digits = OnlyDigits(platform::Trim(CNPJ));
+  const std::string digits = platform::OnlyDigits(platform::Trim(CNPJ));
   wCampo(tcEsp, ID, "CNPJ", 14, 14, obrigatorio ? 1 : 0, digits, "CNPJ(MF)");
   if (!DocumentoCNPJValido(digits)) wAlerta(ID, "CNPJ", "CNPJ(MF)", kMsgInvalido);
 }
@@ -320,7 +293,7 @@ void TGerador::wCampoCPF(std::string_view ID, std::string_view CPF, int cPais, b
     wCampo(tcStr, ID, "CPF", 0, 0, 1, "");
     return;
   }
-  const std::string digits = OnlyDigits(platform::Trim(CPF));
+  const std::string digits = platform::OnlyDigits(platform::Trim(CPF));
   wCampo(tcEsp, ID, "CPF", 11, 11, obrigatorio ? 1 : 0, digits, "CPF");
   if (!DocumentoCPFValido(digits)) wAlerta(ID, "CPF", "CPF", kMsgInvalido);
 }
@@ -328,11 +301,11 @@ void TGerador::wCampoCPF(std::string_view ID, std::string_view CPF, int cPais, b
 void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                        std::string_view Alerta) {
   std::string line = opcoes_.FormatoAlerta;
-  ReplaceAll(line, "%TAGNIVEL%", tagNivel_);
-  ReplaceAll(line, "%TAG%", TAG);
-  ReplaceAll(line, "%ID%", ID);
-  ReplaceAll(line, "%MSG%", Alerta);
-  ReplaceAll(line, "%DESCRICAO%", platform::Trim(Descricao));
+  platform::ReplaceAll(line, "%TAGNIVEL%", tagNivel_);
+  platform::ReplaceAll(line, "%TAG%", TAG);
+  platform::ReplaceAll(line, "%ID%", ID);
+  platform::ReplaceAll(line, "%MSG%", Alerta);
+  platform::ReplaceAll(line, "%DESCRICAO%", platform::Trim(Descricao));
   if (!platform::Trim(Alerta).empty()) ListaDeAlertas.push_back(line);
 }
 
@@ -406,7 +379,7 @@ void TGerador::gtAjustarRegistros(std::string_view ID) {
   for (std::string& line : kept) {
     const std::size_t id = line.find("^ID^", 1);
     if (id != std::string::npos) line.replace(id, 4, ID);
-    for (const std::string& m : markers) ReplaceFirst(line, m, "|");
+    for (const std::string& m : markers) platform::ReplaceFirst(line, m, "|");
     const std::size_t gt = line.find('>');
     if (gt != std::string::npos) {
       line = platform::Trim(line.substr(gt + 1));

@@ -81,11 +81,6 @@ std::size_t NumericReference(std::string_view text, std::size_t pos, std::string
 
 std::string TrimmedUpper(std::string_view s) { return platform::UpperAscii(platform::Trim(s)); }
 
-void ReplaceFirst(std::string& text, std::string_view from, std::string_view to) {
-  const std::size_t pos = text.find(from);
-  if (pos != npos) text.replace(pos, from.size(), to);
-}
-
 int DigitsAt(const std::string& content, std::size_t pos1, std::size_t len) {
   const std::string part = Copy(content, static_cast<long long>(pos1) - 1, static_cast<long long>(len));
   bool ok = part.size() == len;
@@ -340,8 +335,8 @@ TFiscVariant TLeitor::rAtributo(std::string_view AtributoIn, std::string_view Ta
   if (value.empty()) return std::string();
 
   if (value.find("<![CDATA[") != npos) {
-    ReplaceFirst(value, "<![CDATA[", "");
-    ReplaceFirst(value, "]]>", "");
+    platform::ReplaceFirst(value, "<![CDATA[", "");
+    platform::ReplaceFirst(value, "]]>", "");
   } else {
     std::string out;
     std::size_t pos = 0;

@@ -47,15 +47,6 @@ std::string FilterCharacters(std::string_view text, bool retirarAcentos) {
   return out;
 }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  if (from.empty()) return;
-  std::size_t pos = 0;
-  while ((pos = text.find(from, pos)) != std::string::npos) {
-    text.replace(pos, from.size(), to);
-    pos += to.size();
-  }
-}
-
 std::string EscapeXml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -85,9 +76,9 @@ std::string FinishText(std::string text, bool retirarEspacos, std::string_view q
     }
   }
   if (substituirQuebrasLinha && !platform::Trim(text).empty()) {
-    ReplaceAll(text, "\r\n", "\n");
-    ReplaceAll(text, "\r", "\n");
-    if (quebraDeLinha != "\n") ReplaceAll(text, "\n", quebraDeLinha);
+    platform::ReplaceAll(text, "\r\n", "\n");
+    platform::ReplaceAll(text, "\r", "\n");
+    if (quebraDeLinha != "\n") platform::ReplaceAll(text, "\n", quebraDeLinha);
   }
   return platform::Trim(text);
 }

@@ -144,7 +144,7 @@ std::string TFiscValidador::Ajustado(std::size_t tamanho) const {
 
 void TFiscValidador::ValidarCPF() {
   const std::string d = Ajustado(11);
-  if (d.size() != 11 || !SoDigitos(d)) {
+  if (d.size() != 11 || !platform::AllDigits(d)) {
     fsMsgErro = "CPF deve ter 11 dígitos. (Apenas números)";
     return;
   }
@@ -168,7 +168,7 @@ void TFiscValidador::ValidarCPF() {
 
 void TFiscValidador::ValidarCNPJ() {
   const std::string d = Ajustado(14);
-  if (d.size() != 14 || !SoLetrasEDigitos(d)) {
+  if (d.size() != 14 || !platform::AllLettersAndDigits(d)) {
     fsMsgErro = "CNPJ deve ter 14 dígitos. (Apenas números)";
     return;
   }
@@ -198,7 +198,7 @@ void TFiscValidador::ValidarInscricaoEstadual() {
 }
 
 void TFiscValidador::ValidarCheque() {
-  if (!SoDigitos(fsDocto)) {
+  if (!platform::AllDigits(fsDocto)) {
     fsMsgErro = "Digite apenas os números do Cheque";
     return;
   }
@@ -212,7 +212,7 @@ void TFiscValidador::ValidarCheque() {
 
 void TFiscValidador::ValidarPIS() {
   const std::string d = Ajustado(11);
-  if (d.size() != 11 || !SoDigitos(d)) {
+  if (d.size() != 11 || !platform::AllDigits(d)) {
     fsMsgErro = "PIS deve ter 11 dígitos. (Apenas números)";
     return;
   }
@@ -227,7 +227,7 @@ void TFiscValidador::ValidarPIS() {
 
 void TFiscValidador::ValidarCEP() {
   const std::string d = Ajustado(8);
-  if (d.size() != 8 || !SoDigitos(d)) {
+  if (d.size() != 8 || !platform::AllDigits(d)) {
     fsMsgErro = "CEP deve ter 8 dígitos. (Apenas números)";
     return;
   }
@@ -241,7 +241,7 @@ void TFiscValidador::ValidarCEP() {
 }
 
 void TFiscValidador::ValidarCartaoCredito() {
-  if (!SoDigitos(fsDocto)) {
+  if (!platform::AllDigits(fsDocto)) {
     fsMsgErro = "Cartão deve ter apenas Números";
     return;
   }
@@ -261,7 +261,7 @@ void TFiscValidador::ValidarCartaoCredito() {
 }
 
 void TFiscValidador::ValidarSuframa() {
-  if (fsDocto.size() <= 8 || !SoDigitos(fsDocto)) {
+  if (fsDocto.size() <= 8 || !platform::AllDigits(fsDocto)) {
     fsMsgErro = "Código SUFRAMA deve ter no mínimo 9 dígitos. (Apenas números)";
     return;
   }
@@ -274,7 +274,7 @@ void TFiscValidador::ValidarSuframa() {
 }
 
 void TFiscValidador::ValidarGTIN() {
-  if (!SoDigitos(fsDocto)) {
+  if (!platform::AllDigits(fsDocto)) {
     fsMsgErro = "Código GTIN inválido, o código GTIN deve conter somente números.";
     return;
   }
@@ -290,7 +290,7 @@ void TFiscValidador::ValidarGTIN() {
 
 void TFiscValidador::ValidarRenavam() {
   const std::string d = Ajustado(11);
-  if (d.size() != 11 || !SoDigitos(d)) {
+  if (d.size() != 11 || !platform::AllDigits(d)) {
     fsMsgErro = "RENAVAM deve ter 11 dígitos. (Apenas números)";
     return;
   }
@@ -332,7 +332,7 @@ void TFiscValidador::ValidarEmail() {
 }
 
 void TFiscValidador::ValidarCNH() {
-  if (fsDocto.size() != 11 || !SoDigitos(fsDocto)) {
+  if (fsDocto.size() != 11 || !platform::AllDigits(fsDocto)) {
     fsMsgErro = "C.N.H. deve ter 11 dígitos. (Apenas números)";
     return;
   }
@@ -366,7 +366,7 @@ void TFiscValidador::ValidarPrefixoGTIN() {
 
 void TFiscValidador::ValidarCAEPF() {
   const std::string d = Ajustado(14);
-  if (d.size() != 14 || !SoDigitos(d)) {
+  if (d.size() != 14 || !platform::AllDigits(d)) {
     fsMsgErro = "CAEPF deve ter 14 dígitos. (Apenas números)";
     return;
   }
@@ -389,14 +389,14 @@ void TFiscValidador::ValidarCAEPF() {
 }
 
 void TFiscValidador::ValidarPlacaMercosul() {
-  if (fsDocto.size() != 7 || !SoLetrasEDigitos(fsDocto))
+  if (fsDocto.size() != 7 || !platform::AllLettersAndDigits(fsDocto))
     fsMsgErro = "Placa deve ter 7 dígitos. (Somente letras e números)";
 }
 
 void TFiscValidador::ValidarCNS() {
   const std::string d = Ajustado(15);
   // Letters would count by their character codes; a card number is digits.
-  if (d.size() != 15 || !SoDigitos(d)) {
+  if (d.size() != 15 || !platform::AllDigits(d)) {
     fsMsgErro = "O número do Cartão Nacional do SUS deve ter 15 dígitos";
     return;
   }

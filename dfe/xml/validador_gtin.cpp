@@ -57,7 +57,7 @@ int CalcularDigitoGTIN(std::string_view corpo) {
   const std::string alinhado = CompletarOuCortar(corpo, 13);
   int soma = 0;
   for (std::size_t i = 0; i < alinhado.size(); ++i) {
-    const int valor = EhDigito(alinhado[i]) ? Valor(alinhado[i]) : 0;
+    const int valor = platform::IsDigit(alinhado[i]) ? Valor(alinhado[i]) : 0;
     soma += valor * (i % 2 == 0 ? 3 : 1);  // position 1, 3, ... weighs 3
   }
   return (10 - soma % 10) % 10;

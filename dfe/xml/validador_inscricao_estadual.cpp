@@ -167,13 +167,13 @@ bool PrefixoGOValido(const std::string& d) {
 }
 
 bool CaractereAtende(char c, const std::string& token) {
-  if (token == "DVX" || token == "DVY") return EhDigito(c);
+  if (token == "DVX" || token == "DVY") return platform::IsDigit(c);
   if (token.size() == 1) return c == token[0];
   if (token.find(',') != std::string::npos) {
     if (c == ',') return false;
     return token.find(c) != std::string::npos;
   }
-  if (token.size() == 3 && token[1] == '-') return EhDigito(c) && c >= token[0] && c <= token[2];
+  if (token.size() == 3 && token[1] == '-') return platform::IsDigit(c) && c >= token[0] && c <= token[2];
   return false;
 }
 
@@ -188,7 +188,7 @@ int CalcularDigito(const std::string& quadro, const RegraDigito& regra) {
   int dezenas = 0;
   for (int coluna = 1; coluna <= kColunas; ++coluna) {
     const char c = NaColuna(quadro, coluna);
-    if (!EhDigito(c)) continue;
+    if (!platform::IsDigit(c)) continue;
     const int produto = Valor(c) * Peso(regra.linha, coluna);
     soma += produto;
     dezenas += (produto / 10) % 10;
@@ -226,7 +226,7 @@ std::string Verificar(std::string d, std::string_view uf, bool ajustarTamanho,
   if (std::string msg = VerificarUF(uf); !msg.empty()) return msg;
 
   for (std::size_t i = 0; i < d.size(); ++i) {
-    const bool aceito = EhDigito(d[i]) || (i == 0 && d[i] == 'P');
+    const bool aceito = platform::IsDigit(d[i]) || (i == 0 && d[i] == 'P');
     if (!aceito) return "Caracteres inválidos na Inscrição Estadual";
   }
 

@@ -29,19 +29,19 @@ std::string Posicional(const std::string& texto, std::string_view padrao) {
 }  // namespace
 
 std::string MascararCPF(std::string_view texto) {
-  return Posicional(CompletarOuCortar(ApenasDigitos(texto), 11), "999.999.999-99");
+  return Posicional(CompletarOuCortar(platform::OnlyDigits(texto), 11), "999.999.999-99");
 }
 
 std::string MascararCNPJ(std::string_view texto) {
-  return Posicional(CompletarOuCortar(ApenasLetrasEDigitos(texto), 14), "99.999.999/9999-99");
+  return Posicional(CompletarOuCortar(platform::OnlyLettersAndDigits(texto), 14), "99.999.999/9999-99");
 }
 
 std::string MascararCAEPF(std::string_view texto) {
-  return Posicional(CompletarOuCortar(ApenasDigitos(texto), 14), "999.999.999/999-99");
+  return Posicional(CompletarOuCortar(platform::OnlyDigits(texto), 14), "999.999.999/999-99");
 }
 
 std::string MascararCNPJCPF(std::string_view texto) {
-  const std::size_t n = ApenasLetrasEDigitos(texto).size();
+  const std::size_t n = platform::OnlyLettersAndDigits(texto).size();
   if (n == 11) return MascararCPF(texto);
   if (n == 14) return MascararCNPJ(texto);
   return std::string(texto);
@@ -61,7 +61,7 @@ std::string MascararPIS(std::string_view texto) {
 }
 
 std::string MascararCEP(std::string_view texto) {
-  std::string cep = ApenasDigitos(texto);
+  std::string cep = platform::OnlyDigits(texto);
   if (cep.size() < 5) cep = CompletarOuCortar(cep, 5);
   // A five-digit CEP is the old form: the region without its suffix.
   if (cep.size() == 5)
@@ -77,7 +77,7 @@ std::string MascaraInscricaoEstadual(std::string_view ie, std::string_view uf) {
   const std::string estado = platform::UpperAscii(uf);
   // Counted without punctuation: "20.040.040-1" is a 9-digit RN number and
   // must not get the 10-digit mask, which would shift its digits.
-  const std::size_t n = ApenasLetrasEDigitos(ie).size();
+  const std::size_t n = platform::OnlyLettersAndDigits(ie).size();
   if (estado == "AC") return "**.***.***/***-**";
   if (estado == "AL" || estado == "AP" || estado == "ES" || estado == "MA" || estado == "PI")
     return "*********";
@@ -105,7 +105,7 @@ std::string MascaraInscricaoEstadual(std::string_view ie, std::string_view uf) {
 
 std::string MascararInscricaoEstadual(std::string_view ie, std::string_view uf) {
   if (platform::EqualsIgnoreCase(platform::Trim(ie), "ISENTO")) return std::string(ie);
-  return AplicarMascara(ApenasLetrasEDigitos(ie), MascaraInscricaoEstadual(ie, uf));
+  return AplicarMascara(platform::OnlyLettersAndDigits(ie), MascaraInscricaoEstadual(ie, uf));
 }
 
 std::string AplicarMascara(std::string_view texto, std::string_view mascara) {

@@ -27,7 +27,7 @@ std::string VerificarCNPJ(std::string_view documento) {
 
 std::string VerificarCNPJCPF(std::string_view documento) {
   // Letters count too: an alphanumeric CNPJ may hold fewer than 12 digits.
-  if (validador::ApenasLetrasEDigitos(documento).size() > 11) return VerificarCNPJ(documento);
+  if (platform::OnlyLettersAndDigits(documento).size() > 11) return VerificarCNPJ(documento);
   return VerificarCPF(documento);
 }
 

@@ -4,14 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/ascii.h"
+
 namespace quenlo::validador {
 
-bool EhDigito(char c);
-bool EhLetraOuDigito(char c);
-bool SoDigitos(std::string_view texto);
-bool SoLetrasEDigitos(std::string_view texto);
-std::string ApenasDigitos(std::string_view texto);
-std::string ApenasLetrasEDigitos(std::string_view texto);
 // Left-fills with zeros to `tamanho`; a longer text is cut to its first
 // `tamanho` characters (the display masks' rule).
 std::string CompletarOuCortar(std::string_view texto, std::size_t tamanho);
