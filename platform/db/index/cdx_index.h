@@ -45,6 +45,8 @@ struct CdxTagDefinition {
 };
 
 class CdxFile;  // the pages, cache and batch behind an index (cdx_file.h)
+struct CdxTagState;
+struct CdxPosition;
 
 class CdxIndex {
  public:
@@ -67,7 +69,9 @@ class CdxIndex {
   int TagNumber(std::string_view name) const;  // -1 when absent; case is ignored
 
   // Every tag whose expression can't be evaluated on these fields:
-  // (tag name, expression, reason).
+  // (tag name, expression, reason). It also learns each usable tag's key kind
+  // (character or numeric/date) from the fields: call it once after Open,
+  // before reading a tag whose key is a bare numeric or date field.
   std::vector<std::tuple<std::string, std::string, std::string>> Unusable(
       const std::vector<FieldInfo>& fields) const;
 
@@ -97,6 +101,7 @@ class CdxIndex {
     std::string key_;
     std::uint32_t recno_ = 0;
     std::uint64_t generation_ = 0;  // index changes since then: Next() re-seeks
+    std::uint64_t steps_ = 0;
   };
 
   // The first key (in the tag's order) that is not before `keyOrPrefix`:
@@ -126,7 +131,16 @@ class CdxIndex {
 
  private:
   explicit CdxIndex(std::unique_ptr<CdxFile> file);
+  void LoadDirectory();
+  CdxTagState& TagAt(int tag) const;
+  void Refresh(CdxTagState& tag) const;
+  void RefreshAll() const;
+  void LoadCursor(Cursor& cursor, bool ok, const CdxPosition& at) const;
+  void WriteTagHeaders();
+
   std::unique_ptr<CdxFile> file_;
+  std::vector<std::unique_ptr<CdxTagState>> states_;
+  std::vector<CdxTagInfo> tags_;
 };
 
 }  // namespace quenlo::platform::db

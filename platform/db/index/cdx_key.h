@@ -20,6 +20,9 @@ double DecodeNumericKey(std::string_view key);  // key must be 8 bytes
 // (a date as its Julian day number); logicals become "T"/"F".
 // Raises DbError when a value can't become a key of that kind (text searched
 // on a numeric tag and the reverse).
+// "YYYYMMDD" of a Julian day number (DTOS()); 8 blanks for the empty date 0.
+std::string JulianToDtos(std::int32_t julian);
+
 std::string KeyFromValue(const XValue& value, bool characterKey, int keyLength);
 
 }  // namespace quenlo::platform::db
