@@ -55,7 +55,8 @@ struct Fixture {
 
 // Runs `change` with the n-th write failing, for n = 1, 2, ... until it
 // succeeds; every failed run must leave the files unchanged.
-void EveryFailurePointLeavesFilesUnchanged(bool withTags, const std::function<void(Table&)>& change) {
+void EveryFailurePointLeavesFilesUnchanged(bool withTags, const std::function<void(Table&)>& change,
+                                           const std::string& memoAfter) {
   for (int n = 1; n < 200; ++n) {
     SCOPED_TRACE("failing write " + std::to_string(n));
     Fixture f(withTags);
@@ -81,17 +82,23 @@ void EveryFailurePointLeavesFilesUnchanged(bool withTags, const std::function<vo
       return;
     }
     EXPECT_EQ(Snapshot(f.dir, f.files), before);
-    table.Cancel();
+    // The dataset kept its pending row: posting again now succeeds and
+    // leaves consistent index files.
+    ASSERT_NO_THROW(table.Post());
+    EXPECT_EQ(table.FieldByName("OBS").AsString(), memoAfter);
+    for (const auto& index : table.File().Indexes().Files()) EXPECT_NO_THROW(index->Verify());
   }
   ADD_FAILURE() << "the change never succeeded";
 }
+
+const std::string kEditedMemo(300, 'z');
 
 void EditWithMemo(Table& t) {
   ASSERT_TRUE(t.Locate("CODITEM", {FieldValue::FromText("107")}));
   t.Edit();
   t.FieldByName("CODITEM").SetAsString("999");
   t.FieldByName("DESCRICAO").SetAsString("outro");
-  t.FieldByName("OBS").SetAsString(std::string(300, 'z'));
+  t.FieldByName("OBS").SetAsString(kEditedMemo);
   t.Post();
 }
 
@@ -104,8 +111,14 @@ void AppendWithMemo(Table& t) {
   t.Post();
 }
 
-TEST(WriteSafety, FailedEditLeavesFilesUnchanged) { EveryFailurePointLeavesFilesUnchanged(false, EditWithMemo); }
-TEST(WriteSafety, FailedAppendLeavesFilesUnchanged) { EveryFailurePointLeavesFilesUnchanged(false, AppendWithMemo); }
+TEST(WriteSafety, FailedEditLeavesFilesUnchanged) { EveryFailurePointLeavesFilesUnchanged(false, EditWithMemo, kEditedMemo); }
+TEST(WriteSafety, FailedAppendLeavesFilesUnchanged) { EveryFailurePointLeavesFilesUnchanged(false, AppendWithMemo, "memo novo"); }
+TEST(WriteSafety, FailedEditLeavesTableMemoAndIndexUnchanged) {
+  EveryFailurePointLeavesFilesUnchanged(true, EditWithMemo, kEditedMemo);
+}
+TEST(WriteSafety, FailedAppendLeavesTableMemoAndIndexUnchanged) {
+  EveryFailurePointLeavesFilesUnchanged(true, AppendWithMemo, "memo novo");
+}
 
 TEST(WriteSafety, ValueTooWideIsRefusedBeforeAnyWrite) {
   Fixture f(false);
