@@ -153,7 +153,14 @@ TEST(IndexUpkeep, SqlAndLocateUseTagsAndAgreeWithFullScans) {
       {"PRECO BETWEEN 5 AND 12.5", "INDEX 14:PRECO"},  // a range with both bounds
       {"PRECO > 20", "INDEX 6:PRECO"},
       {"CODITEM >= '1010' AND CODITEM < '1020'", "INDEX 14:CODITEM"},
-      {"DESCRICAO = 'item 3'", "INDEX 0"},  // no tag on DESCRICAO alone
+      // No tag on DESCRICAO alone: the scan tests the record bytes (plan 3, column 1).
+      {"DESCRICAO = 'item 3'", "INDEX 259"},
+      {"DESCRICAO = 'item 3   '", "INDEX 259"},
+      {"DESCRICAO = 'Item 3'", "INDEX 259"},
+      {"DESCRICAO = 'item 3 and more'", "INDEX 259"},
+      {"DESCRICAO = 'iteł 3'", "INDEX 259"},
+      {"DESCRICAO = NULL", "INDEX 259"},
+      {"STATUS = 'I' AND DESCRICAO <> 'item 1'", "INDEX 771"},
   };
   Query q(items.connection);
   for (const auto& c : cases) {
@@ -170,7 +177,7 @@ TEST(IndexUpkeep, SqlAndLocateUseTagsAndAgreeWithFullScans) {
     std::vector<std::int64_t> viaTag;
     for (; !q.Eof(); q.Next()) viaTag.push_back(q.Fields()[0].AsInteger());
     std::string scanned = c.where;
-    for (const char* column : {"CODITEM", "PRECO"}) {
+    for (const char* column : {"CODITEM", "PRECO", "DESCRICAO", "STATUS"}) {
       const auto at = scanned.find(column);
       if (at != std::string::npos) scanned.replace(at, std::string(column).size(), std::string("+") + column);
     }
