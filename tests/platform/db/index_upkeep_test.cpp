@@ -247,3 +247,41 @@ TEST(IndexUpkeep, AnUnusableTagMakesTheTableReadOnlyNamingTableTagAndExpression)
 
 }  // namespace
 }  // namespace quenlo::platform::db
+
+namespace quenlo::platform::db {
+namespace {
+
+TEST(IndexFiles, ListedFilesOpenWithoutCaseAndAreKeptUpToDate) {
+  TempDir dir;
+  TableBuilder(dir / "ITEM.DBF")
+      .Column("CODITEM", 'C', 5).Column("DESCRICAO", 'C', 10)
+      .Tag("ITEM", "DESCRICAO")
+      .IndexFile("CODITEM.cdx", {{"CODITEM", "CODITEM", "", false, false}})
+      .IndexFile("SIDESCIT.cdx", {{"SIDESCIT", "UPPER(DESCRICAO)", "", true, false}})
+      .Row({"   30", "c"}).Row({"   10", "a"}).Row({"   20", "b"})
+      .Build();
+  Connection connection(dir.Path());
+  connection.Connect();
+  Table table(connection);
+  table.SetTableName("item");
+  table.IndexFiles() = {"coditem.CDX", "SIDESCIT.CDX"};
+  table.SetIndexName("CODITEM");
+  table.Open();
+  EXPECT_EQ(table.File().Indexes().Files().size(), 3u);
+  table.Append();
+  table.FieldByName("CODITEM").SetAsString("   15");
+  table.FieldByName("DESCRICAO").SetAsString("d");
+  table.Post();
+  std::vector<std::string> order;
+  for (table.First(); !table.Eof(); table.Next()) order.push_back(table.FieldByName("CODITEM").AsString());
+  EXPECT_EQ(order, (std::vector<std::string>{"   10", "   15", "   20", "   30"}));
+  table.SetIndexName("SIDESCIT");  // descending
+  order.clear();
+  for (table.First(); !table.Eof(); table.Next()) order.push_back(table.FieldByName("DESCRICAO").AsString());
+  EXPECT_EQ(order, (std::vector<std::string>{"d", "c", "b", "a"}));
+  ExpectEveryTagMatchesTheRecords(table.File());
+  EXPECT_THROW(table.SetIndexName("NENHUMA"), DbError);
+}
+
+}  // namespace
+}  // namespace quenlo::platform::db
