@@ -294,7 +294,7 @@ void Table::Append() {
 void Table::Post() {
   RequireOpen("Post");
   if (state_ == DatasetState::Edit) {
-    file_->Update(recno_, *current_, *change_);
+    file_->Update(recno_, *change_);
   } else if (state_ == DatasetState::Insert) {
     recno_ = file_->Append(*change_);
   } else {

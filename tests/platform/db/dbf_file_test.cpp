@@ -174,14 +174,14 @@ TEST(DbfFile, MemosKeepTextAndBinaryAndReuseTheirBlocks) {
   table->ReadRecord(1, before, true);
   auto change = table->ChangeOf(before);
   table->SetValue(change, *table->Directory().Find("OBS"), FieldValue::FromText("curto"));
-  table->Update(1, before, change);
+  table->Update(1, change);
   EXPECT_EQ(Read(*table, 1, "OBS").AsString(), "curto");
   EXPECT_EQ(ReadFileBytes(dir / "M.FPT").size(), sizeBefore);  // fitted in its old blocks
 
   table->ReadRecord(1, before, true);
   change = table->ChangeOf(before);
   table->SetValue(change, *table->Directory().Find("OBS"), FieldValue::FromText(std::string(500, 'y')));
-  table->Update(1, before, change);
+  table->Update(1, change);
   EXPECT_EQ(Read(*table, 1, "OBS").AsString(), std::string(500, 'y'));
   EXPECT_EQ(Read(*table, 1, "FOTO").text, binary);
   EXPECT_GT(ReadFileBytes(dir / "M.FPT").size(), sizeBefore);
