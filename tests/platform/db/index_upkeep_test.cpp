@@ -285,3 +285,40 @@ TEST(IndexFiles, ListedFilesOpenWithoutCaseAndAreKeptUpToDate) {
 
 }  // namespace
 }  // namespace quenlo::platform::db
+
+namespace quenlo::platform::db {
+namespace {
+
+// Two programs on one table: each has its own open files and caches.
+TEST(TwoWriters, KeysStayRightWhenTwoOpenTablesTakeTurns) {
+  Items items;
+  Connection other(items.dir.Path());
+  other.Connect();
+  Table a(items.connection), b(other);
+  for (Table* t : {&a, &b}) {
+    t->SetTableName("ITEM");
+    t->Open();
+  }
+  for (int step = 0; step < 40; ++step) {
+    Table& t = step % 2 ? a : b;
+    if (step % 3 == 0) {
+      t.Append();
+    } else {
+      t.First();
+      for (int skip = 0; skip < step % 7; ++skip) t.Next();
+      t.Edit();
+    }
+    t.FieldByName("CODITEM").SetAsString(std::to_string(2000 + step));
+    t.FieldByName("PRECO").SetAsFloat(step);
+    t.Post();
+  }
+  Connection fresh(items.dir.Path());
+  fresh.Connect();
+  Table check(fresh);
+  check.SetTableName("ITEM");
+  check.Open();
+  ExpectEveryTagMatchesTheRecords(check.File());
+}
+
+}  // namespace
+}  // namespace quenlo::platform::db
