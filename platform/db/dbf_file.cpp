@@ -127,7 +127,12 @@ FieldValue DbfFile::Value(const DbfRecord& record, const DbfField& field) const 
   if (block == 0) return field.type == 'M' ? FieldValue::FromText("") : FieldValue::Null();
   if (!memo_)
     throw DbError("Arquivo memo da tabela " + name_ + " não encontrado (campo " + field.name + ")");
-  MemoFile::Memo memo = memo_->Read(block);
+  MemoFile::Memo memo;
+  try {
+    memo = memo_->Read(block);
+  } catch (const DbError& e) {
+    throw DbError(std::string(e.what()) + " (tabela " + name_ + ", campo " + field.name + ")");
+  }
   if (memo.type == MemoFile::kTextType && field.type == 'M' && (field.flags & 0x04) == 0)
     return FieldValue::FromText(CodePageToUtf8(memo.data, codePage_));
   return FieldValue::FromBinary(std::move(memo.data));

@@ -170,8 +170,13 @@ bool Table::Eof() const { return !Active() || eof_; }
 
 bool Table::IsEmpty() {
   RequireOpen("IsEmpty");
-  if (state_ == DatasetState::Browse) First();
-  return eof_;
+  file_->Refresh();
+  DbfRecord record = file_->NewRecordBuffer();
+  for (std::uint32_t r = 1; r <= file_->RecordCount(); ++r) {
+    file_->ReadRecord(r, record);
+    if (!record.Deleted()) return false;
+  }
+  return true;
 }
 
 std::uint32_t Table::RecordCount() const {
