@@ -104,7 +104,8 @@ DbfStructure TableBuilder::MakeStructure() const {
     const int fixed = DefaultWidth(f.type, s.IsVisualFoxPro());
     f.width = fixed != 0 ? fixed : c.width;
     f.decimals = c.decimals;
-    if (f.width <= 0 || f.width > (f.type == 'C' ? 65535 : 255))
+    // FoxPro keeps a long text's width in two bytes; Visual FoxPro does not.
+    if (f.width <= 0 || f.width > (f.type == 'C' && !s.IsVisualFoxPro() ? 65535 : 255))
       throw DbError("Coluna " + c.name + " com tamanho inválido");
     if (c.nullable) {
       f.flags = 0x02;
