@@ -99,7 +99,8 @@ void ChooseTags(DbfVtab& vtab, const DbfFile& file) {
       bool alone = bare;
       if (!alone) {
         try {
-          alone = Expression::Compile(info.keyExpression).Check({field.Info()}).empty();
+          const Expression key = Expression::Compile(info.keyExpression);
+          alone = key.Check({field.Info()}).empty() && !key.Check({}).empty();
         } catch (const DbError&) {
           alone = false;
         }

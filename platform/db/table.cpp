@@ -210,7 +210,9 @@ std::optional<std::uint32_t> Table::LocateByTag(const std::vector<const DbfField
     const CdxTagInfo& info = ref.Info();
     if (!info.forExpression.empty() || info.unique) continue;
     try {
-      if (!Expression::Compile(info.keyExpression).Check(infos).empty()) continue;
+      // The key must come from the located fields alone, and from at least one of them.
+      const Expression key = Expression::Compile(info.keyExpression);
+      if (!key.Check(infos).empty() || key.Check({}).empty()) continue;
     } catch (const DbError&) {
       continue;
     }
