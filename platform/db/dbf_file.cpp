@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/clock/clock.h"
 #include "platform/db/db_error.h"
@@ -126,7 +127,12 @@ FieldValue DbfFile::Value(const DbfRecord& record, const DbfField& field) const 
   if (block == 0) return field.type == 'M' ? FieldValue::FromText("") : FieldValue::Null();
   if (!memo_)
     throw DbError("Arquivo memo da tabela " + name_ + " não encontrado (campo " + field.name + ")");
-  MemoFile::Memo memo = memo_->Read(block);
+  MemoFile::Memo memo;
+  try {
+    memo = memo_->Read(block);
+  } catch (const DbError& e) {
+    throw DbError(std::string(e.what()) + " (tabela " + name_ + ", campo " + field.name + ")");
+  }
   if (memo.type == MemoFile::kTextType && field.type == 'M' && (field.flags & 0x04) == 0)
     return FieldValue::FromText(CodePageToUtf8(memo.data, codePage_));
   return FieldValue::FromBinary(std::move(memo.data));
@@ -209,17 +215,26 @@ std::string DbfFile::HeaderDateBytes() const {
   return out;
 }
 
-void DbfFile::Update(std::uint32_t recno, const DbfRecord& before, Change& change) {
+void DbfFile::Update(std::uint32_t recno, Change& change) {
   CheckWritable();
   if (recno < 1 || recno > structure_.recordCount)
     throw DbError("Registro " + std::to_string(recno) + " fora da tabela " + name_);
   for (const auto& [field, value] : change.memos)
     if (!(value.IsNull() || value.text.empty()) && !memo_)
       throw DbError("Arquivo memo da tabela " + name_ + " não encontrado (campo " + field->name + ")");
-  // Keys first: a key that can't be computed refuses the write before any byte moves.
-  const auto keyChanges = indexes_.Changes(&before, change.record);
-
+  // Index files are shared by every record: their changes are serialised
+  // with appends by the header lock, taken before the record's.
+  std::optional<RangeLock> headerLock;
+  if (!indexes_.Files().empty()) headerLock.emplace(file_, 0, structure_.headerLength);
   RangeLock lock(file_, structure_.RecordOffset(recno), structure_.recordLength);
+  DbfRecord onDisk = NewRecordBuffer();
+  ReadRecord(recno, onDisk, true);
+  // Keys first: a key that can't be computed refuses the write before any byte moves.
+  const auto keyChanges = indexes_.Changes(&onDisk, change.record);
+
+  // A memo being replaced reuses the blocks the record holds now.
+  for (const auto& [field, value] : change.memos) change.record.SetFieldBytes(*field, onDisk.FieldBytes(*field));
+
   UndoJournal journal;
   indexes_.Apply(keyChanges, recno);
   try {

@@ -63,9 +63,11 @@ class DbfFile {
   void SetValue(Change& change, const DbfField& field, const FieldValue& value) const;
   FieldValue PendingValue(const Change& change, const DbfField& field) const;
 
-  // Writes record `recno` over `before` (its bytes as read). Raises DbError
-  // with nothing changed on a refused or failed write.
-  void Update(std::uint32_t recno, const DbfRecord& before, Change& change);
+  // Writes record `recno`. The keys it leaves are taken from the record as
+  // it is on disk under the lock, so a change made meanwhile by another
+  // program does not leave stale keys behind. Raises DbError with nothing
+  // changed on a refused or failed write.
+  void Update(std::uint32_t recno, Change& change);
   // Appends; returns the new record number.
   std::uint32_t Append(Change& change);
 

@@ -10,12 +10,16 @@
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/text/ascii.h"
+#include "platform/text/cp1252.h"
 
 namespace quenlo::platform::db {
 namespace {
 
-enum Plan { kFullScan = 0, kTagEqual = 1, kTagRange = 2 };
+// idxNum: the plan in its low two bits; range flags; for a filtered scan
+// the column from bit 8.
+enum Plan { kFullScan = 0, kTagEqual = 1, kTagRange = 2, kScanTextEqual = 3 };
 constexpr int kHasLow = 4, kHasHigh = 8;
+constexpr int kColumnShift = 8;
 
 struct DbfVtab {
   sqlite3_vtab base{};
@@ -35,6 +39,11 @@ struct DbfCursor {
   CdxIndex::Cursor cursor;
   std::string equalKey, highKey;
   bool hasHigh = false;
+  // Filtered scan: the column and the text it must equal (trailing blanks
+  // dropped, in the table's code page).
+  const DbfField* filterField = nullptr;
+  std::string filterBytes;
+  std::vector<const DbfField*> columns;  // the open file's field of each column
 };
 
 const char* DeclaredType(const DbfField& f) {
@@ -90,7 +99,8 @@ void ChooseTags(DbfVtab& vtab, const DbfFile& file) {
       bool alone = bare;
       if (!alone) {
         try {
-          alone = Expression::Compile(info.keyExpression).Check({field.Info()}).empty();
+          const Expression key = Expression::Compile(info.keyExpression);
+          alone = key.Check({field.Info()}).empty() && !key.Check({}).empty();
         } catch (const DbError&) {
           alone = false;
         }
@@ -189,6 +199,20 @@ int BestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
     info->estimatedRows = static_cast<sqlite3_int64>(rows / ((low >= 0 && high >= 0) ? 16 : 4)) + 1;
     return SQLITE_OK;
   }
+  // No tag serves: a text equality is still tested on the record bytes
+  // during the scan, without going through SQLite for every row.
+  for (int i = 0; i < info->nConstraint; ++i) {
+    const auto& c = info->aConstraint[i];
+    if (!c.usable || c.iColumn < 0 || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+    const DbfField& field = vtab->fields[static_cast<std::size_t>(c.iColumn)];
+    if (field.type != 'C' || !CollationFits(info, i, field)) continue;
+    info->idxNum = kScanTextEqual | (c.iColumn << kColumnShift);
+    info->aConstraintUsage[i].argvIndex = 1;
+    info->aConstraintUsage[i].omit = 1;
+    info->estimatedCost = rows * 0.9;
+    info->estimatedRows = static_cast<sqlite3_int64>(rows / 10) + 1;
+    return SQLITE_OK;
+  }
   return SQLITE_OK;
 }
 
@@ -246,16 +270,27 @@ const DbfField* ColumnOfTag(const DbfVtab& vtab, const std::string& tag, bool ra
   return nullptr;
 }
 
+// The text column equals the filter as SQLite's RTRIM collation would say:
+// the stored text (read without trailing blanks) against the value without
+// trailing spaces.
+bool FilterMatches(const DbfCursor& cur) {
+  if (cur.record->NullFlag(*cur.filterField)) return false;
+  const std::string_view bytes = cur.record->FieldBytes(*cur.filterField);
+  std::size_t length = bytes.size();
+  while (length > 0 && static_cast<unsigned char>(bytes[length - 1]) <= ' ') --length;
+  return bytes.substr(0, length) == cur.filterBytes;
+}
+
 // Moves to the next live record of the plan, starting at the current one.
 void Settle(DbfCursor& cur) {
   while (true) {
-    if (cur.plan == kFullScan) {
+    if (cur.plan == kFullScan || cur.plan == kScanTextEqual) {
       if (cur.recno > cur.count) {
         cur.eof = true;
         return;
       }
       cur.file->ReadRecord(cur.recno, *cur.record);
-      if (!cur.record->Deleted()) return;
+      if (!cur.record->Deleted() && (cur.plan == kFullScan || FilterMatches(cur))) return;
       ++cur.recno;
       continue;
     }
@@ -284,11 +319,36 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
     cur->file = vtab->connection->SharedTable(vtab->path);
     cur->file->Refresh();
     cur->record = std::make_unique<DbfRecord>(cur->file->NewRecordBuffer());
+    cur->columns.clear();
+    for (const auto& field : vtab->fields) cur->columns.push_back(cur->file->Directory().Find(field.name));
     cur->count = cur->file->RecordCount();
     cur->eof = false;
     cur->plan = kFullScan;
     cur->recno = 1;
     const int plan = idxNum & 3;
+    if (plan == kScanTextEqual) {
+      const auto column = static_cast<std::size_t>(idxNum >> kColumnShift);
+      cur->filterField = column < cur->columns.size() ? cur->columns[column] : nullptr;
+      if (argc < 1 || cur->filterField == nullptr || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        cur->eof = true;  // "= NULL" holds for no row
+        return SQLITE_OK;
+      }
+      // SQLite compares a text column with the value's text form.
+      std::string value(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                        static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+      while (!value.empty() && value.back() == ' ') value.pop_back();
+      cur->filterBytes = Utf8ToCodePage(value, cur->file->CodePage());
+      // A value longer than the field or with characters the code page lacks
+      // equals no stored text.
+      if (cur->filterBytes.size() > static_cast<std::size_t>(cur->filterField->width) ||
+          CodePageToUtf8(cur->filterBytes, cur->file->CodePage()) != value) {
+        cur->eof = true;
+        return SQLITE_OK;
+      }
+      cur->plan = kScanTextEqual;
+      Settle(*cur);
+      return SQLITE_OK;
+    }
     const std::string tagName = idxStr != nullptr ? idxStr : "";
     const auto tag = plan == kFullScan ? std::nullopt : cur->file->Indexes().FindTag(tagName);
     const DbfField* field = tag ? ColumnOfTag(*vtab, tagName, plan == kTagRange) : nullptr;
@@ -336,7 +396,7 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
 int Next(sqlite3_vtab_cursor* base) {
   auto* cur = reinterpret_cast<DbfCursor*>(base);
   try {
-    if (cur->plan == kFullScan)
+    if (cur->plan == kFullScan || cur->plan == kScanTextEqual)
       ++cur->recno;
     else
       cur->cursor.Next();
@@ -353,13 +413,23 @@ int Eof(sqlite3_vtab_cursor* base) { return reinterpret_cast<DbfCursor*>(base)->
 
 int Column(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int column) {
   auto* cur = reinterpret_cast<DbfCursor*>(base);
-  auto* vtab = reinterpret_cast<DbfVtab*>(base->pVtab);
   try {
-    const DbfField& field = vtab->fields[static_cast<std::size_t>(column)];
-    const DbfField* live = cur->file->Directory().Find(field.name);
+    const DbfField* live = cur->columns[static_cast<std::size_t>(column)];
     if (live == nullptr) {
       sqlite3_result_null(ctx);
       return SQLITE_OK;
+    }
+    if (live->type == 'C' && !cur->record->NullFlag(*live)) {
+      // Plain ASCII text needs no conversion: hand SQLite the trimmed bytes.
+      const std::string_view bytes = cur->record->FieldBytes(*live);
+      std::size_t length = bytes.size();
+      while (length > 0 && static_cast<unsigned char>(bytes[length - 1]) <= ' ') --length;
+      bool ascii = true;
+      for (std::size_t i = 0; i < length && ascii; ++i) ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+      if (ascii) {
+        sqlite3_result_text(ctx, bytes.data(), static_cast<int>(length), SQLITE_TRANSIENT);
+        return SQLITE_OK;
+      }
     }
     const FieldValue v = cur->file->Value(*cur->record, *live);
     switch (v.kind) {

@@ -170,8 +170,13 @@ bool Table::Eof() const { return !Active() || eof_; }
 
 bool Table::IsEmpty() {
   RequireOpen("IsEmpty");
-  if (state_ == DatasetState::Browse) First();
-  return eof_;
+  file_->Refresh();
+  DbfRecord record = file_->NewRecordBuffer();
+  for (std::uint32_t r = 1; r <= file_->RecordCount(); ++r) {
+    file_->ReadRecord(r, record);
+    if (!record.Deleted()) return false;
+  }
+  return true;
 }
 
 std::uint32_t Table::RecordCount() const {
@@ -205,7 +210,9 @@ std::optional<std::uint32_t> Table::LocateByTag(const std::vector<const DbfField
     const CdxTagInfo& info = ref.Info();
     if (!info.forExpression.empty() || info.unique) continue;
     try {
-      if (!Expression::Compile(info.keyExpression).Check(infos).empty()) continue;
+      // The key must come from the located fields alone, and from at least one of them.
+      const Expression key = Expression::Compile(info.keyExpression);
+      if (!key.Check(infos).empty() || key.Check({}).empty()) continue;
     } catch (const DbError&) {
       continue;
     }
@@ -294,7 +301,7 @@ void Table::Append() {
 void Table::Post() {
   RequireOpen("Post");
   if (state_ == DatasetState::Edit) {
-    file_->Update(recno_, *current_, *change_);
+    file_->Update(recno_, *change_);
   } else if (state_ == DatasetState::Insert) {
     recno_ = file_->Append(*change_);
   } else {

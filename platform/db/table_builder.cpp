@@ -53,6 +53,10 @@ TableBuilder& TableBuilder::Tag(std::string name, std::string keyExpression, std
   tags_.push_back({std::move(name), std::move(keyExpression), std::move(forExpression), descending, unique});
   return *this;
 }
+TableBuilder& TableBuilder::IndexFile(std::string fileName, std::vector<CdxTagDefinition> tags) {
+  indexFiles_.emplace_back(std::move(fileName), std::move(tags));
+  return *this;
+}
 TableBuilder& TableBuilder::Version(std::uint8_t version) {
   version_ = version;
   return *this;
@@ -100,7 +104,8 @@ DbfStructure TableBuilder::MakeStructure() const {
     const int fixed = DefaultWidth(f.type, s.IsVisualFoxPro());
     f.width = fixed != 0 ? fixed : c.width;
     f.decimals = c.decimals;
-    if (f.width <= 0 || f.width > (f.type == 'C' ? 65535 : 255))
+    // FoxPro keeps a long text's width in two bytes; Visual FoxPro does not.
+    if (f.width <= 0 || f.width > (f.type == 'C' && !s.IsVisualFoxPro() ? 65535 : 255))
       throw DbError("Coluna " + c.name + " com tamanho inválido");
     if (c.nullable) {
       f.flags = 0x02;
@@ -126,6 +131,7 @@ struct TableBuilder::BulkWriter::State {
   std::unique_ptr<BinaryFile> file;
   std::unique_ptr<MemoFile> memo;
   std::vector<CdxTagDefinition> tags;
+  std::vector<std::pair<std::string, std::vector<CdxTagDefinition>>> indexFiles;  // full paths
   std::vector<FieldInfo> fieldInfos;
   std::uint32_t count = 0;
   std::string buffer;
@@ -144,6 +150,8 @@ std::unique_ptr<TableBuilder::BulkWriter> TableBuilder::StartBulk() {
   state->path = path_;
   state->structure = MakeStructure();
   state->tags = tags_;
+  for (const auto& [name, tags] : indexFiles_)
+    state->indexFiles.emplace_back(ExtractFileDir(path_) + "/" + name, tags);
   std::string header = SerializeDbfHeader(state->structure);
   // The hidden _NullFlags column is written as a descriptor but read apart.
   auto& fields = state->structure.fields;
@@ -153,7 +161,9 @@ std::unique_ptr<TableBuilder::BulkWriter> TableBuilder::StartBulk() {
   }
   for (const auto& f : fields) state->fieldInfos.push_back(f.Info());
   // Refuse unusable tags before creating any file.
-  for (const auto& tag : tags_) {
+  std::vector<CdxTagDefinition> allTags = tags_;
+  for (const auto& file : indexFiles_) allTags.insert(allTags.end(), file.second.begin(), file.second.end());
+  for (const auto& tag : allTags) {
     for (const auto* text : {&tag.keyExpression, &tag.forExpression}) {
       if (text->empty()) continue;
       const std::string problem = Expression::Compile(*text).Check(state->fieldInfos);
@@ -219,16 +229,20 @@ void TableBuilder::BulkWriter::Finish() {
   s.file.reset();
   s.memo.reset();
   s.finished = true;
-  if (s.tags.empty()) return;
-  auto index = CdxIndex::Create(ReplaceExtension(s.path, ".cdx"), s.tags, s.fieldInfos);
+  std::vector<std::pair<std::string, std::vector<CdxTagDefinition>>> files = s.indexFiles;
+  if (!s.tags.empty()) files.emplace(files.begin(), ReplaceExtension(s.path, ".cdx"), s.tags);
+  if (files.empty()) return;
   DbfFile::Options options;
   options.openIndexes = false;
   auto table = DbfFile::Open(s.path, options);
   DbfRecord record = table->NewRecordBuffer();
-  index->Rebuild(table->RecordCount(), [&](std::uint32_t recno) -> const RecordView& {
-    table->ReadRecord(recno, record);
-    return record;
-  });
+  for (const auto& [path, tags] : files) {
+    auto index = CdxIndex::Create(path, tags, s.fieldInfos);
+    index->Rebuild(table->RecordCount(), [&](std::uint32_t recno) -> const RecordView& {
+      table->ReadRecord(recno, record);
+      return record;
+    });
+  }
 }
 
 void TableBuilder::Build() {

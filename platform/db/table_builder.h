@@ -50,6 +50,9 @@ class TableBuilder {
   TableBuilder& Nullable(std::string name, char type, int width = 0, int decimals = 0);
   TableBuilder& Tag(std::string name, std::string keyExpression, std::string forExpression = "",
                     bool descending = false, bool unique = false);
+  // Another index file beside the table (as "CODITEM.cdx"), which the table
+  // lists in its IndexFiles rather than opening it by itself.
+  TableBuilder& IndexFile(std::string fileName, std::vector<CdxTagDefinition> tags);
   // Header version byte (0x03, 0x83, 0xF5, 0x30...); chosen from the columns when unset.
   TableBuilder& Version(std::uint8_t version);
   TableBuilder& CodePageMark(std::uint8_t mark);  // 0x03 (Windows-1252) when unset
@@ -81,6 +84,7 @@ class TableBuilder {
   std::string path_;
   std::vector<ColumnSpec> columns_;
   std::vector<CdxTagDefinition> tags_;
+  std::vector<std::pair<std::string, std::vector<CdxTagDefinition>>> indexFiles_;
   std::uint8_t version_ = 0;
   std::uint8_t codePageMark_ = 0x03;
   std::uint32_t memoBlockSize_ = 64;

@@ -1,7 +1,7 @@
 // fuzz-link: platform
-// Arbitrary bytes opened as a compound index: every tag is walked both ways
-// and searched. Anything but DbError (a crash, a hang, a read past a buffer)
-// is a fault.
+// Arbitrary bytes opened as a compound index: every tag is walked, searched
+// and verified, then changed (a key in, the first key out). Anything but
+// DbError (a crash, a hang, a read past a buffer) is a fault.
 #include <unistd.h>
 
 #include <cstdint>
@@ -40,6 +40,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c.Valid()) c.Next();
         index->Verify();
       } catch (const DbError&) {
+      }
+    }
+    auto writable = CdxIndex::Open(path, true);
+    for (int tag = 0; tag < static_cast<int>(writable->Tags().size()); ++tag) {
+      try {
+        const auto& info = writable->Tags()[static_cast<std::size_t>(tag)];
+        writable->BeginUpdate();
+        auto first = writable->First(tag);
+        for (std::uint32_t r = 1; r <= 40; ++r)
+          writable->Insert(tag, std::string(static_cast<std::size_t>(info.keyLength), static_cast<char>('A' + r % 7)), r);
+        if (first.Valid()) writable->Remove(tag, first.Key(), first.Recno());
+        writable->Commit();
+        for (auto c = writable->First(tag); c.Valid(); c.Next()) {
+        }
+        writable->Rollback();
+      } catch (const DbError&) {
+        try {
+          writable->Rollback();
+        } catch (const DbError&) {
+        }
       }
     }
   } catch (const DbError&) {

@@ -28,19 +28,23 @@ std::uint64_t CdxFile::Size() const { return inBatch_ ? batchSize_ : file_.Size(
 
 void CdxFile::CheckOffset(std::uint64_t offset, std::size_t size, const std::string& where) const {
   if (offset % kCdxPageSize != 0 || offset < kCdxPageSize || offset + size > Size())
-    throw DbError(where + ": a page offset " + std::to_string(offset) + " lies outside the file");
+    throw DbError(where + ": a posição de página " + std::to_string(offset) + " está fora do arquivo");
 }
 
 const CdxPage& CdxFile::Page(std::uint32_t offset, const CdxTreeLayout& layout) const {
   if (inBatch_) {
     auto dirty = dirty_.find(offset);
-    if (dirty != dirty_.end()) return dirty->second;
-    if (freed_.count(offset)) throw DbError(layout.where + ": a page is reached after it was freed");
+    if (dirty != dirty_.end()) {
+      if (dirty->second.keyLength != layout.keyLength)
+        throw DbError(layout.where + ": a página " + std::to_string(offset) + " pertence a duas árvores");
+      return dirty->second;
+    }
+    if (freed_.count(offset)) throw DbError(layout.where + ": uma página é alcançada depois de liberada");
   }
   auto cached = cache_.find(offset);
   if (cached != cache_.end()) {
     if (cached->second.keyLength != layout.keyLength)
-      throw DbError(layout.where + ": page " + std::to_string(offset) + " is shared by two trees");
+      throw DbError(layout.where + ": a página " + std::to_string(offset) + " pertence a duas árvores");
     return cached->second;
   }
   CheckOffset(offset, kCdxPageSize, layout.where);
@@ -52,13 +56,13 @@ const CdxPage& CdxFile::Page(std::uint32_t offset, const CdxTreeLayout& layout) 
 
 void CdxFile::ReadRaw(std::uint64_t offset, void* buffer, std::size_t size) const {
   if (offset + size > file_.Size())
-    throw DbError("index " + Path() + ": a header at " + std::to_string(offset) + " lies outside the file");
+    throw DbError("Índice " + Path() + ": o cabeçalho em " + std::to_string(offset) + " está fora do arquivo");
   file_.ReadAt(offset, buffer, size);
 }
 
 void CdxFile::Begin() {
-  if (!Writable()) throw DbError("index " + Path() + " is open for reading only");
-  if (inBatch_) throw DbError("index " + Path() + ": an update is already in progress");
+  if (!Writable()) throw DbError("Índice " + Path() + " aberto somente para leitura");
+  if (inBatch_) throw DbError("Índice " + Path() + ": já há uma atualização em andamento");
   ForgetUndo();
   inBatch_ = true;
   batchSize_ = file_.Size();
@@ -67,7 +71,7 @@ void CdxFile::Begin() {
 }
 
 CdxPage& CdxFile::MutablePage(std::uint32_t offset, const CdxTreeLayout& layout) {
-  if (!inBatch_) throw DbError("index " + Path() + ": a change outside an update");
+  if (!inBatch_) throw DbError("Índice " + Path() + ": alteração fora de uma atualização");
   auto dirty = dirty_.find(offset);
   if (dirty != dirty_.end()) return dirty->second;
   CdxPage copy = Page(offset, layout);
@@ -75,8 +79,19 @@ CdxPage& CdxFile::MutablePage(std::uint32_t offset, const CdxTreeLayout& layout)
   return dirty_.emplace(offset, std::move(copy)).first->second;
 }
 
+bool CdxFile::LooksFree(std::uint32_t offset) const {
+  // A free page is our link (4 bytes) and zeros: anything else on the list
+  // may be a live page of a damaged or foreign list, so it isn't reused.
+  if (offset % kCdxPageSize != 0 || offset < 2 * kCdxPageSize ||
+      offset + std::uint64_t{kCdxPageSize} > file_.Size() || dirty_.count(offset) || cache_.count(offset))
+    return false;
+  unsigned char bytes[kCdxPageSize];
+  file_.ReadAt(offset, bytes, kCdxPageSize);
+  return std::all_of(bytes + 4, bytes + kCdxPageSize, [](unsigned char b) { return b == 0; });
+}
+
 std::uint32_t CdxFile::Allocate(CdxPage page, const CdxTreeLayout& layout) {
-  if (!inBatch_) throw DbError("index " + Path() + ": a change outside an update");
+  if (!inBatch_) throw DbError("Índice " + Path() + ": alteração fora de uma atualização");
   std::uint32_t offset = 0;
   while (!IsNone(batchFreeHead_)) {
     std::uint32_t candidate = batchFreeHead_;
@@ -86,8 +101,7 @@ std::uint32_t CdxFile::Allocate(CdxPage page, const CdxTreeLayout& layout) {
       next = link->second;
       freedNext_.erase(link);
       freed_.erase(candidate);
-    } else if (candidate % kCdxPageSize == 0 && candidate >= 2 * kCdxPageSize &&
-               candidate + std::uint64_t{kCdxPageSize} <= file_.Size() && !dirty_.count(candidate)) {
+    } else if (LooksFree(candidate)) {
       unsigned char bytes[4];
       file_.ReadAt(candidate, bytes, 4);
       next = bytes[0] | (std::uint32_t{bytes[1]} << 8) | (std::uint32_t{bytes[2]} << 16) |
@@ -101,7 +115,7 @@ std::uint32_t CdxFile::Allocate(CdxPage page, const CdxTreeLayout& layout) {
     break;
   }
   if (offset == 0) {
-    if (batchSize_ + kCdxPageSize > 0xFFFFFE00u) throw DbError("index " + Path() + " is full (4 GB)");
+    if (batchSize_ + kCdxPageSize > 0xFFFFFE00u) throw DbError("Índice " + Path() + " está cheio (4 GB)");
     offset = static_cast<std::uint32_t>(batchSize_);
     batchSize_ += kCdxPageSize;
   }
@@ -112,7 +126,7 @@ std::uint32_t CdxFile::Allocate(CdxPage page, const CdxTreeLayout& layout) {
 }
 
 void CdxFile::Free(std::uint32_t offset) {
-  if (!inBatch_) throw DbError("index " + Path() + ": a change outside an update");
+  if (!inBatch_) throw DbError("Índice " + Path() + ": alteração fora de uma atualização");
   dirty_.erase(offset);
   padOfDirty_.erase(offset);
   cache_.erase(offset);
@@ -122,12 +136,12 @@ void CdxFile::Free(std::uint32_t offset) {
 }
 
 void CdxFile::WriteRaw(std::uint64_t offset, std::string bytes) {
-  if (!inBatch_) throw DbError("index " + Path() + ": a change outside an update");
+  if (!inBatch_) throw DbError("Índice " + Path() + ": alteração fora de uma atualização");
   raw_.emplace_back(offset, std::move(bytes));
 }
 
 void CdxFile::Commit() {
-  if (!inBatch_) throw DbError("index " + Path() + ": no update in progress");
+  if (!inBatch_) throw DbError("Índice " + Path() + ": nenhuma atualização em andamento");
   // Everything is encoded before the first byte is written.
   std::vector<std::pair<std::uint64_t, std::string>> writes;
   for (const auto& [offset, page] : dirty_) {
@@ -174,7 +188,7 @@ void CdxFile::Commit() {
     Abort();
     DropCache();
     throw DbError(std::string(error.what()) +
-                  (restoreProblem.empty() ? "" : "; the index could not be restored: " + restoreProblem));
+                  (restoreProblem.empty() ? "" : "; o índice não pôde ser restaurado: " + restoreProblem));
   }
   for (auto& [offset, page] : dirty_) cache_[offset] = std::move(page);
   for (std::uint32_t offset : freed_) cache_.erase(offset);
@@ -203,7 +217,7 @@ void CdxFile::Abort() {
 }
 
 void CdxFile::UndoLastCommit() {
-  if (!undoSizeValid_) throw DbError("index " + Path() + ": no committed update to undo");
+  if (!undoSizeValid_) throw DbError("Índice " + Path() + ": nenhuma atualização gravada para desfazer");
   for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
     file_.WriteAt(it->first, it->second.data(), it->second.size());
   if (file_.Size() > undoSize_) file_.Truncate(undoSize_);

@@ -66,6 +66,7 @@ class CdxFile {
   void LoadFreeListHead();
 
  private:
+  bool LooksFree(std::uint32_t offset) const;
   void CheckOffset(std::uint64_t offset, std::size_t size, const std::string& where) const;
 
   BinaryFile file_;

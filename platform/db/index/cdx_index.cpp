@@ -91,6 +91,7 @@ struct CdxTagState {
   std::string compileProblem;
   bool touched = false;  // changed by the open batch
   std::uint32_t rootBefore = 0, counterBefore = 0;
+  std::uint32_t rootCommitted = 0, counterCommitted = 0;  // what the last Commit wrote
 };
 
 CdxIndex::CdxIndex(std::unique_ptr<CdxFile> file) : file_(std::move(file)) {}
@@ -115,7 +116,7 @@ int CdxIndex::TagNumber(std::string_view name) const {
 
 CdxTagState& CdxIndex::TagAt(int tag) const {
   if (tag < 0 || static_cast<std::size_t>(tag) >= states_.size())
-    throw DbError("index " + Path() + " has no tag number " + std::to_string(tag));
+    throw DbError("Índice " + Path() + " não tem a tag número " + std::to_string(tag));
   return *states_[static_cast<std::size_t>(tag)];
 }
 
@@ -129,12 +130,12 @@ void CdxIndex::LoadDirectory() {
   const std::string& path = Path();
   std::uint64_t size = file_->Size();
   if (size < kHeaderSize + kCdxPageSize)
-    throw DbError("index " + path + " is too short (" + std::to_string(size) + " bytes) to be a CDX file");
+    throw DbError("Índice " + path + " curto demais (" + std::to_string(size) + " bytes) para um arquivo CDX");
   unsigned char header[kHeaderSize];
   file_->ReadRaw(0, header, kHeaderSize);
-  CdxTreeLayout directory{static_cast<int>(Le(header + 12, 2)), ' ', "index " + path + ", tag directory"};
+  CdxTreeLayout directory{static_cast<int>(Le(header + 12, 2)), ' ', "Índice " + path + ", diretório de tags"};
   if (directory.keyLength < 1 || static_cast<std::size_t>(directory.keyLength) > kMaxKeyLength)
-    throw DbError(directory.where + ": bad key length " + std::to_string(directory.keyLength));
+    throw DbError(directory.where + ": tamanho de chave inválido " + std::to_string(directory.keyLength));
   std::uint32_t directoryRoot = Le(header, 4);
   file_->LoadFreeListHead();
   CdxTree tree(*file_, directory, directoryRoot);
@@ -149,10 +150,10 @@ void CdxIndex::LoadDirectory() {
   for (const auto& [name, offset] : entries) {
     auto state = std::make_unique<CdxTagState>();
     state->info.name = UpperAscii(name);
-    std::string where = "index " + path + ", tag " + state->info.name;
+    std::string where = "Índice " + path + ", tag " + state->info.name;
     if (offset % kCdxPageSize != 0 || offset < kHeaderSize || offset + std::uint64_t{kHeaderSize} > size ||
         !headers.insert(offset).second)
-      throw DbError(where + ": the tag header offset " + std::to_string(offset) + " is not valid");
+      throw DbError(where + ": a posição do cabeçalho da tag " + std::to_string(offset) + " não é válida");
     unsigned char tag[kHeaderSize];
     file_->ReadRaw(offset, tag, kHeaderSize);
     state->header = offset;
@@ -160,20 +161,19 @@ void CdxIndex::LoadDirectory() {
     state->counter = Le(tag + 8, 4);
     int keyLength = static_cast<int>(Le(tag + 12, 2));
     if (keyLength < 1 || static_cast<std::size_t>(keyLength) > kMaxKeyLength)
-      throw DbError(where + ": bad key length " + std::to_string(keyLength));
+      throw DbError(where + ": tamanho de chave inválido " + std::to_string(keyLength));
     std::uint8_t options = tag[14];
     state->info.keyLength = keyLength;
     state->info.unique = (options & kOptionUnique) != 0;
     state->info.descending = Le(tag + 502, 2) != 0;
     auto poolText = [&](int posAt, int lengthAt) {
       std::uint32_t pos = Le(tag + posAt, 2), length = Le(tag + lengthAt, 2);
-      if (pos + length > 512) throw DbError(where + ": the expression lies outside the tag header");
+      if (pos + length > 512) throw DbError(where + ": a expressão está fora do cabeçalho da tag");
       std::string text(reinterpret_cast<const char*>(tag + 512 + pos), length);
       return text.substr(0, text.find('\0'));
     };
     state->info.keyExpression = poolText(508, 510);
-    state->info.forExpression = (options & kOptionFor) ? poolText(504, 506) : std::string();
-    if (state->info.forExpression.empty()) state->info.forExpression = poolText(504, 506);
+    state->info.forExpression = poolText(504, 506);
     try {
       state->key = Expression::Compile(state->info.keyExpression);
       state->filter = Expression::Compile(state->info.forExpression);
@@ -199,27 +199,27 @@ std::unique_ptr<CdxIndex> CdxIndex::Create(const std::string& path, const std::v
   std::set<std::string> names;
   for (const CdxTagDefinition& definition : tags) {
     std::string name = UpperAscii(definition.name);
-    std::string where = "index " + path + ", tag " + name;
+    std::string where = "Índice " + path + ", tag " + name;
     if (name.empty() || name.size() > kMaxTagName || !std::all_of(name.begin(), name.end(), IsNameChar))
-      throw DbError(where + ": a tag name needs 1 to 10 letters, digits or '_'");
-    if (!names.insert(name).second) throw DbError(where + ": the tag name is repeated");
+      throw DbError(where + ": o nome de uma tag precisa de 1 a 10 letras, dígitos ou '_'");
+    if (!names.insert(name).second) throw DbError(where + ": o nome da tag está repetido");
     Expression key = Expression::Compile(definition.keyExpression);
     ExpressionShape shape = key.Shape(fields);
     if (!shape.problem.empty())
-      throw DbError(where + ": the key \"" + definition.keyExpression + "\" can't be evaluated: " + shape.problem);
+      throw DbError(where + ": a chave \"" + definition.keyExpression + "\" não pode ser avaliada: " + shape.problem);
     Expression filter = Expression::Compile(definition.forExpression);
     if (!filter.Empty()) {
       ExpressionShape filterShape = filter.Shape(fields);
       if (!filterShape.problem.empty() || filterShape.kind != XValue::Kind::Logical)
-        throw DbError(where + ": the filter \"" + definition.forExpression + "\" can't be evaluated: " +
-                      (filterShape.problem.empty() ? "it isn't logical" : filterShape.problem));
+        throw DbError(where + ": o filtro \"" + definition.forExpression + "\" não pode ser avaliado: " +
+                      (filterShape.problem.empty() ? "não é lógico" : filterShape.problem));
     }
     bool character = shape.kind == XValue::Kind::Character || shape.kind == XValue::Kind::Logical;
     int keyLength = character ? shape.width : kNumericKeyLength;
     if (keyLength < 1 || static_cast<std::size_t>(keyLength) > kMaxKeyLength)
-      throw DbError(where + ": the key length " + std::to_string(keyLength) + " is outside 1 to 240");
+      throw DbError(where + ": o tamanho de chave " + std::to_string(keyLength) + " está fora de 1 a 240");
     if (definition.keyExpression.size() + definition.forExpression.size() + 2 > 512)
-      throw DbError(where + ": the expressions are too long");
+      throw DbError(where + ": as expressões são longas demais");
     Planned p{definition, keyLength, character};
     p.definition.name = name;
     planned.push_back(std::move(p));
@@ -255,7 +255,7 @@ std::unique_ptr<CdxIndex> CdxIndex::Create(const std::string& path, const std::v
   directoryRoot.keyLength = static_cast<int>(kMaxTagName);
   for (const auto& [key, header] : directoryEntries)
     directoryRoot.InsertEntry(directoryRoot.Count(), key, header);
-  if (!CdxPageFits(directoryRoot, ' ')) throw DbError("index " + path + ": too many tags");
+  if (!CdxPageFits(directoryRoot, ' ')) throw DbError("Índice " + path + ": tags demais");
   EncodeCdxPage(directoryRoot, ' ', reinterpret_cast<unsigned char*>(image.data()) + kHeaderSize);
 
   // Written beside the target and renamed over it, so a failed write leaves
@@ -275,7 +275,7 @@ std::unique_ptr<CdxIndex> CdxIndex::Create(const std::string& path, const std::v
   std::filesystem::rename(temporary, path, error);
   if (error) {
     std::filesystem::remove(temporary, error);
-    throw DbError("index " + path + " could not be created: " + error.message());
+    throw DbError("Índice " + path + " não pôde ser criado: " + error.message());
   }
   std::unique_ptr<CdxIndex> index = Open(path, true);
   for (std::size_t i = 0; i < planned.size(); ++i) {
@@ -308,14 +308,14 @@ std::vector<std::tuple<std::string, std::string, std::string>> CdxIndex::Unusabl
       ExpressionShape filter = state.filter->Shape(fields);
       if (!filter.problem.empty() || filter.kind != XValue::Kind::Logical) {
         problems.emplace_back(name, state.info.forExpression,
-                              filter.problem.empty() ? "the filter isn't logical" : filter.problem);
+                              filter.problem.empty() ? "o filtro não é lógico" : filter.problem);
         continue;
       }
     }
     bool character = shape.kind == XValue::Kind::Character || shape.kind == XValue::Kind::Logical;
     if (!character && state.info.keyLength != kNumericKeyLength) {
       problems.emplace_back(name, state.info.keyExpression,
-                            "a numeric or date key needs 8 bytes, the tag has " +
+                            "uma chave numérica ou de data precisa de 8 bytes, a tag tem " +
                                 std::to_string(state.info.keyLength));
       continue;
     }
@@ -443,8 +443,8 @@ void CdxIndex::Cursor::Next() {
 }
 
 void CdxIndex::BeginUpdate() {
-  if (!file_->Writable()) throw DbError("index " + Path() + " is open for reading only");
-  if (file_->InBatch()) throw DbError("index " + Path() + ": an update is already in progress");
+  if (!file_->Writable()) throw DbError("Índice " + Path() + " aberto somente para leitura");
+  if (file_->InBatch()) throw DbError("Índice " + Path() + ": já há uma atualização em andamento");
   file_->LockForUpdate();
   try {
     RefreshAll();
@@ -464,19 +464,21 @@ bool CdxIndex::InUpdate() const { return file_->InBatch(); }
 
 void CdxIndex::Insert(int tag, std::string_view key, std::uint32_t recno) {
   CdxTagState& state = TagAt(tag);
-  if (!file_->InBatch()) throw DbError(state.layout.where + ": Insert outside an update");
+  if (!file_->InBatch()) throw DbError(state.layout.where + ": inclusão fora de uma atualização");
   if (key.size() != static_cast<std::size_t>(state.info.keyLength))
-    throw DbError(state.layout.where + ": a key of " + std::to_string(key.size()) + " bytes for a key length of " +
+    throw DbError(state.layout.where + ": chave de " + std::to_string(key.size()) + " bytes para um tamanho de chave " +
                   std::to_string(state.info.keyLength));
-  if (recno == 0) throw DbError(state.layout.where + ": record number 0");
+  if (recno == 0) throw DbError(state.layout.where + ": registro número 0");
   CdxTree(*file_, state.layout, state.root).Insert(key, recno, state.info.unique);
   state.touched = true;
 }
 
 void CdxIndex::Remove(int tag, std::string_view key, std::uint32_t recno) {
   CdxTagState& state = TagAt(tag);
-  if (!file_->InBatch()) throw DbError(state.layout.where + ": Remove outside an update");
-  if (key.size() != static_cast<std::size_t>(state.info.keyLength)) return;
+  if (!file_->InBatch()) throw DbError(state.layout.where + ": exclusão fora de uma atualização");
+  if (key.size() != static_cast<std::size_t>(state.info.keyLength))
+    throw DbError(state.layout.where + ": chave de " + std::to_string(key.size()) + " bytes para um tamanho de chave " +
+                  std::to_string(state.info.keyLength));
   if (CdxTree(*file_, state.layout, state.root).Remove(key, recno)) state.touched = true;
 }
 
@@ -490,7 +492,7 @@ void CdxIndex::WriteTagHeaders() {
 }
 
 void CdxIndex::Commit() {
-  if (!file_->InBatch()) throw DbError("index " + Path() + ": no update in progress");
+  if (!file_->InBatch()) throw DbError("Índice " + Path() + ": nenhuma atualização em andamento");
   try {
     WriteTagHeaders();
     file_->Commit();
@@ -504,6 +506,10 @@ void CdxIndex::Commit() {
     file_->UnlockForUpdate();
     throw;
   }
+  for (auto& state : states_) {
+    state->rootCommitted = state->root;
+    state->counterCommitted = state->counter;
+  }
   file_->UnlockForUpdate();
 }
 
@@ -514,6 +520,13 @@ void CdxIndex::Rollback() {
   } else if (file_->CanUndo()) {
     file_->LockForUpdate();
     try {
+      // Undoing over another writer's later change would lose it.
+      for (auto& state : states_) {
+        unsigned char h[12];
+        file_->ReadRaw(state->header, h, sizeof h);
+        if (Le(h, 4) != state->rootCommitted || Le(h + 8, 4) != state->counterCommitted)
+          throw DbError(state->layout.where + ": alterado por outro usuário; a atualização não pode ser desfeita");
+      }
       file_->UndoLastCommit();
     } catch (...) {
       file_->UnlockForUpdate();
@@ -559,6 +572,12 @@ void CdxIndex::Rebuild(std::uint32_t count,
     throw;
   }
   Commit();
+}
+
+int CdxIndex::Levels(int tag) const {
+  CdxTagState& state = TagAt(tag);
+  Refresh(state);
+  return CdxTree(*file_, state.layout, state.root).Levels();
 }
 
 void CdxIndex::Verify() const {

@@ -11,14 +11,22 @@
 // After a successful Commit the undo copy is kept until the next BeginUpdate:
 // Rollback() then restores the file to its state before the batch (the
 // table calls it when its own record write fails after the index commit).
-// Rollback() on an open batch simply drops its changes.
+// Rollback() on an open batch simply drops its changes. An undo after commit
+// is refused (DbError) when another writer changed the index since. Other
+// processes' writers wait for each other from BeginUpdate to Commit (an fcntl
+// lock on a byte past any page).
 //
 // Keys with equal bytes are ordered by record number. A unique tag keeps only
 // the first record of a key: inserting another record with that key is a
-// no-op. Removing a (key, record) pair that isn't in the tag is a no-op.
+// no-op, and removing that record removes the key (as xBase engines do) until
+// the tag is rebuilt. Removing a (key, record) pair that isn't in the tag is
+// a no-op. Pages that lose all their keys go to the free list; pages are not
+// merged otherwise.
 //
 // Cursors walk in the tag's order (a descending tag from its greatest key
-// down). A cursor stays usable until the index changes.
+// down). A cursor keeps its key and record number; when the index changes
+// under it (a commit, another writer, the cache being trimmed) Next() finds
+// its place again, so a walk may go on while records are updated.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -124,6 +132,9 @@ class CdxIndex {
   // nothing is written when a key can't be computed.
   void Rebuild(std::uint32_t count,
                const std::function<const RecordView&(std::uint32_t recno)>& recordAt);
+
+  // Pages from the tag's root to its leaves (1: the root is a leaf).
+  int Levels(int tag) const;
 
   // Walks every tag and checks its ordering, key counts and sibling links;
   // raises DbError naming the file and tag on the first inconsistency.

@@ -18,7 +18,7 @@ std::string EncodeNumericKey(double value) {
 }
 
 double DecodeNumericKey(std::string_view key) {
-  if (key.size() != kNumericKeyLength) throw DbError("a numeric index key must be 8 bytes");
+  if (key.size() != kNumericKeyLength) throw DbError("Uma chave de índice numérica deve ter 8 bytes");
   std::uint64_t bits = 0;
   for (int i = 0; i < kNumericKeyLength; ++i) bits = (bits << 8) | static_cast<unsigned char>(key[i]);
   bits = (bits >> 63) != 0 ? bits & ~(std::uint64_t{1} << 63) : ~bits;
@@ -59,14 +59,14 @@ std::string KeyFromValue(const XValue& value, bool characterKey, int keyLength) 
     switch (value.kind) {
       case Kind::Numeric: return EncodeNumericKey(value.number);
       case Kind::Date: return EncodeNumericKey(value.julian);
-      default: throw DbError("a text or logical value can't be searched on a numeric or date index");
+      default: throw DbError("Um texto ou valor lógico não pode ser procurado num índice numérico ou de data");
     }
   }
   switch (value.kind) {
     case Kind::Character: return Fit(value.text, keyLength);
     case Kind::Logical: return Fit(value.logical ? "T" : "F", keyLength);
     case Kind::Date: return Fit(DateText(value.julian), keyLength);
-    default: throw DbError("a number can't be searched on a character index");
+    default: throw DbError("Um número não pode ser procurado num índice de caracteres");
   }
 }
 

@@ -38,14 +38,18 @@ struct LeafLayout {
   int recnoBits, countBits, bytesPerEntry;
 };
 
-LeafLayout LayoutFor(const CdxPage& page) {
-  std::uint32_t maxRecno = 0;
-  for (std::uint32_t r : page.recnos) maxRecno = std::max(maxRecno, r);
-  int countBits = BitsFor(static_cast<std::uint64_t>(page.keyLength));
+LeafLayout LayoutForMax(int keyLength, std::uint32_t maxRecno) {
+  int countBits = BitsFor(static_cast<std::uint64_t>(keyLength));
   int needed = std::max(BitsFor(maxRecno), 1) + 2 * countBits;
   int bytes = std::max(3, (needed + 7) / 8);
   int recnoBits = std::min(bytes * 8 - 2 * countBits, 32);
   return {recnoBits, countBits, bytes};
+}
+
+LeafLayout LayoutFor(const CdxPage& page) {
+  std::uint32_t maxRecno = 0;
+  for (std::uint32_t r : page.recnos) maxRecno = std::max(maxRecno, r);
+  return LayoutForMax(page.keyLength, maxRecno);
 }
 
 struct Compression {
@@ -100,10 +104,7 @@ void CdxPage::MoveTail(std::size_t from, CdxPage& other) {
 }
 
 std::size_t CdxLeafEntryBytes(int keyLength, std::uint32_t maxRecno) {
-  CdxPage probe;
-  probe.keyLength = keyLength;
-  probe.recnos.push_back(maxRecno);
-  return static_cast<std::size_t>(LayoutFor(probe).bytesPerEntry);
+  return static_cast<std::size_t>(LayoutForMax(keyLength, maxRecno).bytesPerEntry);
 }
 
 std::size_t CdxStoredKeyBytes(std::string_view key, std::string_view previous, char pad) {
@@ -132,7 +133,7 @@ CdxPage DecodeCdxPage(const unsigned char* bytes, int keyLength, char pad, const
   CdxPage page;
   page.keyLength = keyLength;
   std::uint32_t attributes = ReadLe(bytes, 2);
-  if (attributes > 3) fail("a page has unknown attributes " + std::to_string(attributes));
+  if (attributes > 3) fail("uma página tem atributos desconhecidos " + std::to_string(attributes));
   page.root = (attributes & 1) != 0;
   page.leaf = (attributes & 2) != 0;
   std::size_t count = ReadLe(bytes + 2, 2);
@@ -142,7 +143,7 @@ CdxPage DecodeCdxPage(const unsigned char* bytes, int keyLength, char pad, const
   page.keys.reserve(count * length);
   page.recnos.reserve(count);
   if (!page.leaf) {
-    if (count > CdxInteriorCapacity(keyLength)) fail("an interior page claims " + std::to_string(count) + " keys");
+    if (count > CdxInteriorCapacity(keyLength)) fail("uma página interna declara " + std::to_string(count) + " chaves");
     page.children.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
       const unsigned char* entry = bytes + kInteriorHeader + i * (length + 8);
@@ -155,9 +156,9 @@ CdxPage DecodeCdxPage(const unsigned char* bytes, int keyLength, char pad, const
   int recnoBits = bytes[20], dupBits = bytes[21], trailBits = bytes[22], perEntry = bytes[23];
   if (perEntry < 1 || perEntry > 8 || recnoBits > 32 || dupBits > 16 || trailBits > 16 ||
       recnoBits + dupBits + trailBits > perEntry * 8)
-    fail("a leaf page has bad bit widths");
+    fail("uma página folha tem larguras de bits inválidas");
   if (count * static_cast<std::size_t>(perEntry) > kLeafSpace)
-    fail("a leaf page claims " + std::to_string(count) + " keys");
+    fail("uma página folha declara " + std::to_string(count) + " chaves");
   std::size_t keyEnd = kCdxPageSize;
   std::size_t entriesEnd = kLeafHeader + count * static_cast<std::size_t>(perEntry);
   std::string previous(length, pad);
@@ -169,9 +170,9 @@ CdxPage DecodeCdxPage(const unsigned char* bytes, int keyLength, char pad, const
     auto recno = static_cast<std::uint32_t>(value & mask(recnoBits));
     auto dup = static_cast<std::size_t>((value >> recnoBits) & mask(dupBits));
     auto trail = static_cast<std::size_t>((value >> (recnoBits + dupBits)) & mask(trailBits));
-    if (dup + trail > length) fail("a leaf key's counts exceed the key length");
+    if (dup + trail > length) fail("as contagens de uma chave excedem o tamanho da chave");
     std::size_t stored = length - dup - trail;
-    if (keyEnd < entriesEnd + stored) fail("a leaf page's keys overlap its entries");
+    if (keyEnd < entriesEnd + stored) fail("as chaves de uma página folha sobrepõem suas entradas");
     keyEnd -= stored;
     std::string key = previous.substr(0, dup);
     key.append(reinterpret_cast<const char*>(bytes + keyEnd), stored);
@@ -191,7 +192,7 @@ void EncodeCdxPage(const CdxPage& page, char pad, unsigned char* bytes) {
   WriteLe(bytes + 8, page.right, 4);
   auto length = static_cast<std::size_t>(page.keyLength);
   if (!page.leaf) {
-    if (page.Count() > CdxInteriorCapacity(page.keyLength)) throw DbError("index page overflow");
+    if (page.Count() > CdxInteriorCapacity(page.keyLength)) throw DbError("Estouro de página de índice");
     for (std::size_t i = 0; i < page.Count(); ++i) {
       unsigned char* entry = bytes + kInteriorHeader + i * (length + 8);
       std::memcpy(entry, page.Key(i).data(), length);
@@ -203,7 +204,7 @@ void EncodeCdxPage(const CdxPage& page, char pad, unsigned char* bytes) {
   LeafLayout layout = LayoutFor(page);
   Compression c = Compress(page, pad);
   std::size_t used = page.Count() * static_cast<std::size_t>(layout.bytesPerEntry) + c.keyBytes;
-  if (used > kLeafSpace) throw DbError("index page overflow");
+  if (used > kLeafSpace) throw DbError("Estouro de página de índice");
   WriteLe(bytes + 12, kLeafSpace - used, 2);
   WriteLe(bytes + 14, layout.recnoBits >= 32 ? 0xFFFFFFFFu : (1u << layout.recnoBits) - 1, 4);
   bytes[18] = static_cast<unsigned char>((1u << layout.countBits) - 1);

@@ -35,21 +35,21 @@ CdxPosition CdxTree::Descend(const Before& before, std::vector<PathStep>* path) 
       else hi = mid;
     }
     if (page.leaf) return CdxPosition{offset, lo};
-    if (page.Count() == 0) Damaged("an interior page has no keys");
+    if (page.Count() == 0) Damaged("uma página interna não tem chaves");
     if (lo == page.Count()) lo = page.Count() - 1;
     if (path) path->push_back(PathStep{offset, lo});
     offset = page.children[lo];
   }
-  Damaged("the tree is deeper than possible (a cyclic child pointer)");
+  Damaged("a árvore é mais profunda que o possível (ponteiro de página cíclico)");
 }
 
 bool CdxTree::Normalize(CdxPosition& at, std::uint64_t& steps) const {
   for (;;) {
     const CdxPage& page = file_.Page(at.page, layout_);
-    if (!page.leaf) Damaged("a sibling link leads to an interior page");
+    if (!page.leaf) Damaged("um elo entre páginas irmãs leva a uma página interna");
     if (at.index < page.Count()) return true;
     if (IsNone(page.right)) return false;
-    if (++steps > MaxSteps()) Damaged("the sibling links form a cycle");
+    if (++steps > MaxSteps()) Damaged("os elos entre páginas irmãs formam um ciclo");
     at = CdxPosition{page.right, 0};
   }
 }
@@ -93,10 +93,10 @@ bool CdxTree::Step(CdxPosition& at, bool forward, std::uint64_t& steps) const {
   for (;;) {
     const CdxPage& page = file_.Page(at.page, layout_);
     if (IsNone(page.left)) return false;
-    if (++steps > MaxSteps()) Damaged("the sibling links form a cycle");
+    if (++steps > MaxSteps()) Damaged("os elos entre páginas irmãs formam um ciclo");
     std::uint32_t left = page.left;
     const CdxPage& previous = file_.Page(left, layout_);
-    if (!previous.leaf) Damaged("a sibling link leads to an interior page");
+    if (!previous.leaf) Damaged("um elo entre páginas irmãs leva a uma página interna");
     at = CdxPosition{left, previous.Count()};
     if (previous.Count() > 0) {
       --at.index;
@@ -170,7 +170,7 @@ void CdxTree::FixOverflow(std::vector<PathStep>& path, std::size_t level, std::u
     pieces[i].MoveTail(at, tail);
     pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(tail));
   }
-  bool wasRoot = node.root;
+  bool wasRoot = level == 0;  // by position: a damaged root may lack its flag
   std::uint32_t oldRight = node.right;
   std::vector<std::uint32_t> offsets{offset};
   for (std::size_t i = 1; i < pieces.size(); ++i) offsets.push_back(file_.Allocate(pieces[i], layout_));
@@ -281,9 +281,9 @@ void CdxTree::CollapseRoot() {
 }
 
 void CdxTree::CollectPages(std::uint32_t offset, int depth, std::vector<std::uint32_t>& pages) const {
-  if (depth > kMaxDepth) Damaged("the tree is deeper than possible (a cyclic child pointer)");
+  if (depth > kMaxDepth) Damaged("a árvore é mais profunda que o possível (ponteiro de página cíclico)");
   pages.push_back(offset);
-  if (pages.size() > MaxSteps()) Damaged("the tree has more pages than the file");
+  if (pages.size() > MaxSteps()) Damaged("a árvore tem mais páginas que o arquivo");
   const CdxPage& page = file_.Page(offset, layout_);
   if (page.leaf) return;
   std::vector<std::uint32_t> children = page.children;
@@ -356,6 +356,17 @@ void CdxTree::Build(const std::vector<std::pair<std::string, std::uint32_t>>& en
   }
 }
 
+int CdxTree::Levels() const {
+  std::uint32_t offset = root_;
+  for (int levels = 1; levels <= kMaxDepth; ++levels) {
+    const CdxPage& page = file_.Page(offset, layout_);
+    if (page.leaf) return levels;
+    if (page.Count() == 0) Damaged("uma página interna não tem chaves");
+    offset = page.children[0];
+  }
+  Damaged("a árvore é mais profunda que o possível (ponteiro de página cíclico)");
+}
+
 void CdxTree::Verify() const {
   // Every interior entry names its child's greatest entry; leaves chain in order.
   struct Walk {
@@ -364,26 +375,26 @@ void CdxTree::Verify() const {
     std::size_t keys = 0;
     int leafDepth = -1;
     void Visit(std::uint32_t offset, int depth) {
-      if (depth > kMaxDepth) tree.Damaged("the tree is deeper than possible");
-      if (!seen.insert(offset).second) tree.Damaged("a page is reached twice");
+      if (depth > kMaxDepth) tree.Damaged("a árvore é mais profunda que o possível");
+      if (!seen.insert(offset).second) tree.Damaged("uma página é alcançada duas vezes");
       const CdxPage& page = tree.file_.Page(offset, tree.layout_);
       for (std::size_t i = 1; i < page.Count(); ++i)
         if (CompareEntry(page.Key(i - 1), page.recnos[i - 1], page.Key(i), page.recnos[i]) >= 0)
-          tree.Damaged("keys out of order in page " + std::to_string(offset));
+          tree.Damaged("chaves fora de ordem na página " + std::to_string(offset));
       if (page.leaf) {
-        if (leafDepth >= 0 && leafDepth != depth) tree.Damaged("leaves at different depths");
+        if (leafDepth >= 0 && leafDepth != depth) tree.Damaged("folhas em profundidades diferentes");
         leafDepth = depth;
         keys += page.Count();
         return;
       }
-      if (page.Count() == 0) tree.Damaged("an interior page has no keys");
+      if (page.Count() == 0) tree.Damaged("uma página interna não tem chaves");
       CdxPage copy = page;
       for (std::size_t i = 0; i < copy.Count(); ++i) {
         Visit(copy.children[i], depth + 1);
         const CdxPage& child = tree.file_.Page(copy.children[i], tree.layout_);
         if (child.Count() == 0 || child.Key(child.Count() - 1) != copy.Key(i) ||
             child.recnos.back() != copy.recnos[i])
-          tree.Damaged("an interior key differs from its child's greatest key");
+          tree.Damaged("uma chave interna difere da maior chave da página filha");
       }
     }
   } walk{*this, {}, 0, -1};
@@ -397,16 +408,16 @@ void CdxTree::Verify() const {
     std::string key(KeyAt(at));
     std::uint32_t recno = RecnoAt(at);
     if (counted > 0 && CompareEntry(previousKey, previousRecno, key, recno) >= 0)
-      Damaged("leaf chain out of order");
+      Damaged("cadeia de folhas fora de ordem");
     previousKey = std::move(key);
     previousRecno = recno;
     ++counted;
   }
-  if (counted != walk.keys) Damaged("the leaf chain misses keys of the tree");
+  if (counted != walk.keys) Damaged("a cadeia de folhas não contém todas as chaves da árvore");
   std::size_t backward = 0;
   steps = 0;
   for (bool ok = Last(at); ok; ok = Step(at, false, steps)) ++backward;
-  if (backward != counted) Damaged("the backward leaf chain differs from the forward one");
+  if (backward != counted) Damaged("a cadeia de folhas de trás para frente difere da cadeia de frente para trás");
 }
 
 }  // namespace quenlo::platform::db

@@ -46,6 +46,8 @@ class CdxTree {
   // Replaces the tree with these entries (sorted, no repeats).
   void Build(const std::vector<std::pair<std::string, std::uint32_t>>& entries);
 
+  int Levels() const;
+
   // Raises DbError on any inconsistency.
   void Verify() const;
 

@@ -45,13 +45,13 @@ class Parser {
     if (pos_ == text_.size()) return nullptr;
     NodePtr node = ParseOr();
     SkipBlanks();
-    if (pos_ != text_.size()) Fail("unexpected '" + std::string(text_.substr(pos_, 10)) + "'");
+    if (pos_ != text_.size()) Fail("'" + std::string(text_.substr(pos_, 10)) + "' inesperado");
     return node;
   }
 
  private:
   [[noreturn]] void Fail(const std::string& what) const {
-    throw DbError("syntax error in expression \"" + std::string(text_) + "\" at position " +
+    throw DbError("Erro de sintaxe na expressão \"" + std::string(text_) + "\" na posição " +
                   std::to_string(pos_ + 1) + ": " + what);
   }
 
@@ -91,7 +91,18 @@ class Parser {
     return node;
   }
 
+  // Bounds the recursion of nested parentheses, calls and signs.
+  struct Nesting {
+    Parser& parser;
+    explicit Nesting(Parser& p) : parser(p) {
+      if (++parser.depth_ > kMaxNesting) parser.Fail("aninhamento profundo demais");
+    }
+    ~Nesting() { --parser.depth_; }
+  };
+  static constexpr int kMaxNesting = 200;
+
   NodePtr ParseOr() {
+    Nesting nesting(*this);
     NodePtr left = ParseAnd();
     while (TakeDotted(".OR.")) left = MakeBinary(".OR.", left, ParseAnd());
     return left;
@@ -104,6 +115,7 @@ class Parser {
   }
 
   NodePtr ParseNot() {
+    Nesting nesting(*this);
     SkipBlanks();
     if (TakeDotted(".NOT.")) return MakeUnary(".NOT.", ParseNot());
     if (text_.substr(pos_, 1) == "!" && text_.substr(pos_, 2) != "!=") {
@@ -154,6 +166,7 @@ class Parser {
   }
 
   NodePtr ParseUnary() {
+    Nesting nesting(*this);
     SkipBlanks();
     if (Take("-")) return MakeUnary("-", ParseUnary());
     if (Take("+")) return ParseUnary();
@@ -162,12 +175,12 @@ class Parser {
 
   NodePtr ParsePrimary() {
     SkipBlanks();
-    if (pos_ >= text_.size()) Fail("the expression ends too early");
+    if (pos_ >= text_.size()) Fail("a expressão termina antes do esperado");
     char c = text_[pos_];
     if (c == '(') {
       ++pos_;
       NodePtr inner = ParseOr();
-      if (!Take(")")) Fail("')' expected");
+      if (!Take(")")) Fail("')' esperado");
       return inner;
     }
     if (c == '\'' || c == '"' || c == '[') return ParseString();
@@ -176,7 +189,7 @@ class Parser {
       return ParseNumber();
     if (c == '.') return ParseLogical();
     if (IsIdentifierStart(c)) return ParseName();
-    Fail("unexpected '" + std::string(1, c) + "'");
+    Fail("'" + std::string(1, c) + "' inesperado");
   }
 
   static bool IsIdentifierStart(char c) {
@@ -188,7 +201,7 @@ class Parser {
     char open = text_[pos_++];
     char close = open == '[' ? ']' : open;
     std::size_t end = text_.find(close, pos_);
-    if (end == std::string_view::npos) Fail("unterminated string");
+    if (end == std::string_view::npos) Fail("texto sem aspas de fechamento");
     auto node = std::make_shared<Node>();
     node->literal.kind = Kind::Character;
     node->literal.text = std::string(text_.substr(pos_, end - pos_));
@@ -202,7 +215,7 @@ class Parser {
     while (pos_ < text_.size() && ((text_[pos_] >= '0' && text_[pos_] <= '9') || text_[pos_] == '.')) ++pos_;
     std::string_view digits = text_.substr(start, pos_ - start);
     auto value = TryParseDecimal(digits);
-    if (!value) Fail("bad number '" + std::string(digits) + "'");
+    if (!value) Fail("número inválido '" + std::string(digits) + "'");
     auto node = std::make_shared<Node>();
     node->literal.kind = Kind::Numeric;
     node->literal.number = *value;
@@ -222,14 +235,14 @@ class Parser {
         return node;
       }
     }
-    Fail("unexpected '.'");
+    Fail("'.' inesperado");
   }
 
   std::string Identifier() {
     SkipBlanks();
     std::size_t start = pos_;
     while (pos_ < text_.size() && IsIdentifierChar(text_[pos_])) ++pos_;
-    if (start == pos_) Fail("a name expected");
+    if (start == pos_) Fail("nome esperado");
     return Upper(text_.substr(start, pos_ - start));
   }
 
@@ -245,7 +258,7 @@ class Parser {
       if (!Take(")")) {
         do node->args.push_back(ParseOr());
         while (Take(","));
-        if (!Take(")")) Fail("')' expected");
+        if (!Take(")")) Fail("')' esperado");
       }
       return node;
     }
@@ -256,6 +269,7 @@ class Parser {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 // ---------------------------------------------------------------- functions
@@ -285,10 +299,10 @@ const Function* FindFunction(const std::string& name) {
 
 const char* KindName(Kind kind) {
   switch (kind) {
-    case Kind::Character: return "character";
-    case Kind::Numeric: return "numeric";
-    case Kind::Date: return "date";
-    case Kind::Logical: return "logical";
+    case Kind::Character: return "caractere";
+    case Kind::Numeric: return "numérico";
+    case Kind::Date: return "data";
+    case Kind::Logical: return "lógico";
   }
   return "?";
 }
@@ -296,7 +310,7 @@ const char* KindName(Kind kind) {
 // A constant argument's integer value (widths), if the argument is a literal.
 std::optional<int> ConstantInt(const NodePtr& node) {
   if (node->type == Node::Type::Literal && node->literal.kind == Kind::Numeric)
-    return static_cast<int>(node->literal.number);
+    return static_cast<int>(std::clamp(node->literal.number, -1e6, 1e6));
   if (node->type == Node::Type::Unary && node->name == "-") {
     auto inner = ConstantInt(node->args[0]);
     if (inner) return -*inner;
@@ -428,7 +442,7 @@ ExpressionShape Expect(const NodePtr& node, const std::vector<FieldInfo>& fields
                        const std::string& where) {
   ExpressionShape shape = ShapeOf(node, fields);
   if (shape.kind != kind)
-    throw TypeError{where + " needs a " + KindName(kind) + " value, not " + KindName(shape.kind)};
+    throw TypeError{where + " precisa de um valor " + KindName(kind) + ", não " + KindName(shape.kind)};
   return shape;
 }
 
@@ -436,10 +450,10 @@ ExpressionShape Shaped(Kind kind, int width) { return ExpressionShape{{}, kind, 
 
 ExpressionShape ShapeOfCall(const Node& node, const std::vector<FieldInfo>& fields) {
   const Function* function = FindFunction(node.name);
-  if (!function) throw TypeError{"unknown function " + node.name + "()"};
+  if (!function) throw TypeError{"função desconhecida " + node.name + "()"};
   int count = static_cast<int>(node.args.size());
   if (count < function->minArgs || count > function->maxArgs)
-    throw TypeError{std::string("wrong number of arguments to ") + function->name + "()"};
+    throw TypeError{std::string("número errado de argumentos para ") + function->name + "()"};
   std::string name = function->name;
   std::string where = name + "()";
   auto arg = [&](int i) { return node.args[static_cast<std::size_t>(i)]; };
@@ -494,7 +508,7 @@ ExpressionShape ShapeOfCall(const Node& node, const std::vector<FieldInfo>& fiel
     return Shaped(yes.kind, std::max(yes.width, no.width));
   }
   if (name == "DELETED") return Shaped(Kind::Logical, 1);
-  throw TypeError{"unknown function " + node.name + "()"};
+  throw TypeError{"função desconhecida " + node.name + "()"};
 }
 
 ExpressionShape ShapeOfBinary(const Node& node, const std::vector<FieldInfo>& fields) {
@@ -502,7 +516,7 @@ ExpressionShape ShapeOfBinary(const Node& node, const std::vector<FieldInfo>& fi
   ExpressionShape left = ShapeOf(node.args[0], fields);
   ExpressionShape right = ShapeOf(node.args[1], fields);
   auto mismatch = [&] {
-    return TypeError{std::string("operator ") + op + " can't combine " + KindName(left.kind) + " and " +
+    return TypeError{std::string("o operador ") + op + " não combina " + KindName(left.kind) + " e " +
                      KindName(right.kind)};
   };
   if (op == ".AND." || op == ".OR.") {
@@ -538,21 +552,21 @@ ExpressionShape ShapeOf(const NodePtr& node, const std::vector<FieldInfo>& field
       for (const FieldInfo& field : fields) {
         if (Upper(field.name) != node->name) continue;
         if (field.type == 'M' || field.type == 'G')
-          throw TypeError{"memo field " + node->name + " can't be used in an expression"};
+          throw TypeError{"o campo memo " + node->name + " não pode ser usado numa expressão"};
         Kind kind = FieldKind(field.type);
         return Shaped(kind, kind == Kind::Character ? field.width : kind == Kind::Logical ? 1 : 8);
       }
-      throw TypeError{"the table has no field " + node->name};
+      throw TypeError{"a tabela não tem o campo " + node->name};
     }
     case Node::Type::Call: return ShapeOfCall(*node, fields);
     case Node::Type::Unary: {
       if (node->name == ".NOT.") return Expect(node->args[0], fields, Kind::Logical, ".NOT.");
-      Expect(node->args[0], fields, Kind::Numeric, "unary -");
+      Expect(node->args[0], fields, Kind::Numeric, "o sinal -");
       return Shaped(Kind::Numeric, 8);
     }
     case Node::Type::Binary: return ShapeOfBinary(*node, fields);
   }
-  throw TypeError{"bad expression"};
+  throw TypeError{"expressão inválida"};
 }
 
 // ---------------------------------------------------------------- evaluation
@@ -566,28 +580,28 @@ class Evaluator {
       case Node::Type::Literal: return node->literal;
       case Node::Type::Field: {
         auto value = record_.Field(node->name);
-        if (!value) Fail("the table has no field " + node->name);
+        if (!value) Fail("a tabela não tem o campo " + node->name);
         return *value;
       }
       case Node::Type::Call: return Call(*node);
       case Node::Type::Unary: {
         XValue operand = Eval(node->args[0]);
         if (node->name == ".NOT.") return Logical(!Need(operand, Kind::Logical, ".NOT.").logical);
-        return Number(-Need(operand, Kind::Numeric, "unary -").number);
+        return Number(-Need(operand, Kind::Numeric, "o sinal -").number);
       }
       case Node::Type::Binary: return Binary(*node);
     }
-    Fail("bad expression");
+    Fail("expressão inválida");
   }
 
  private:
   [[noreturn]] void Fail(const std::string& what) const {
-    throw DbError("can't evaluate \"" + text_ + "\": " + what);
+    throw DbError("Não foi possível avaliar \"" + text_ + "\": " + what);
   }
 
   const XValue& Need(const XValue& value, Kind kind, const std::string& where) const {
     if (value.kind != kind)
-      Fail(where + " needs a " + KindName(kind) + " value, not " + KindName(value.kind));
+      Fail(where + " precisa de um valor " + KindName(kind) + ", não " + KindName(value.kind));
     return value;
   }
 
@@ -599,10 +613,10 @@ class Evaluator {
 
   XValue Call(const Node& node) const {
     const Function* function = FindFunction(node.name);
-    if (!function) Fail("unknown function " + node.name + "()");
+    if (!function) Fail("função desconhecida " + node.name + "()");
     int count = static_cast<int>(node.args.size());
     if (count < function->minArgs || count > function->maxArgs)
-      Fail(std::string("wrong number of arguments to ") + function->name + "()");
+      Fail(std::string("número errado de argumentos para ") + function->name + "()");
     std::string name = function->name;
     std::string where = name + "()";
     if (name == "DELETED") return Logical(record_.Deleted());
@@ -674,7 +688,7 @@ class Evaluator {
         case Kind::Logical: return Logical(!v.logical);
       }
     }
-    Fail("unknown function " + node.name + "()");
+    Fail("função desconhecida " + node.name + "()");
   }
 
   XValue Binary(const Node& node) const {
@@ -690,7 +704,7 @@ class Evaluator {
     XValue left = Eval(node.args[0]);
     XValue right = Eval(node.args[1]);
     auto mismatch = [&]() {
-      Fail("operator " + op + " can't combine " + KindName(left.kind) + " and " + KindName(right.kind));
+      Fail("o operador " + op + " não combina " + KindName(left.kind) + " e " + KindName(right.kind));
     };
     if (op == "+" || op == "-") {
       if (left.kind == Kind::Character && right.kind == Kind::Character) {
@@ -716,7 +730,7 @@ class Evaluator {
     if (op == "*" || op == "/" || op == "%") {
       if (left.kind != Kind::Numeric || right.kind != Kind::Numeric) mismatch();
       if (op == "*") return Number(left.number * right.number);
-      if (right.number == 0) Fail("division by zero");
+      if (right.number == 0) Fail("divisão por zero");
       if (op == "/") return Number(left.number / right.number);
       return Number(std::fmod(left.number, right.number));
     }
@@ -740,7 +754,7 @@ class Evaluator {
     if (op == "<=") return Logical(c <= 0);
     if (op == ">") return Logical(c > 0);
     if (op == ">=") return Logical(c >= 0);
-    Fail("unknown operator " + op);
+    Fail("operador desconhecido " + op);
   }
 
   const RecordView& record_;
@@ -763,7 +777,7 @@ Expression Expression::Compile(std::string_view text) {
 std::string Expression::Check(const std::vector<FieldInfo>& fields) const { return Shape(fields).problem; }
 
 ExpressionShape Expression::Shape(const std::vector<FieldInfo>& fields) const {
-  if (!root_) return ExpressionShape{"the expression is empty", XValue::Kind::Character, 0};
+  if (!root_) return ExpressionShape{"a expressão está vazia", XValue::Kind::Character, 0};
   try {
     return expression_detail::ShapeOf(root_, fields);
   } catch (const expression_detail::TypeError& error) {
@@ -772,7 +786,7 @@ ExpressionShape Expression::Shape(const std::vector<FieldInfo>& fields) const {
 }
 
 XValue Expression::Evaluate(const RecordView& record) const {
-  if (!root_) throw DbError("can't evaluate an empty expression");
+  if (!root_) throw DbError("Não é possível avaliar uma expressão vazia");
   return Evaluator(record, text_).Eval(root_);
 }
 
@@ -780,7 +794,7 @@ bool Expression::EvaluateLogical(const RecordView& record) const {
   if (!root_) return true;
   XValue value = Evaluate(record);
   if (value.kind != XValue::Kind::Logical)
-    throw DbError("the filter \"" + text_ + "\" doesn't give a logical value");
+    throw DbError("O filtro \"" + text_ + "\" não resulta em valor lógico");
   return value.logical;
 }
 

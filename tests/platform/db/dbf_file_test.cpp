@@ -174,14 +174,14 @@ TEST(DbfFile, MemosKeepTextAndBinaryAndReuseTheirBlocks) {
   table->ReadRecord(1, before, true);
   auto change = table->ChangeOf(before);
   table->SetValue(change, *table->Directory().Find("OBS"), FieldValue::FromText("curto"));
-  table->Update(1, before, change);
+  table->Update(1, change);
   EXPECT_EQ(Read(*table, 1, "OBS").AsString(), "curto");
   EXPECT_EQ(ReadFileBytes(dir / "M.FPT").size(), sizeBefore);  // fitted in its old blocks
 
   table->ReadRecord(1, before, true);
   change = table->ChangeOf(before);
   table->SetValue(change, *table->Directory().Find("OBS"), FieldValue::FromText(std::string(500, 'y')));
-  table->Update(1, before, change);
+  table->Update(1, change);
   EXPECT_EQ(Read(*table, 1, "OBS").AsString(), std::string(500, 'y'));
   EXPECT_EQ(Read(*table, 1, "FOTO").text, binary);
   EXPECT_GT(ReadFileBytes(dir / "M.FPT").size(), sizeBefore);
@@ -222,6 +222,49 @@ TEST(DbfFile, AppendKeepsCountDateAndEndMark) {
   EXPECT_EQ(bytes.substr(bytes.size() - 6, 5), " dois");
   auto table = OpenTable(dir / "A.DBF");
   EXPECT_EQ(Read(*table, 2, "NOME").AsString(), "dois");
+}
+
+}  // namespace
+}  // namespace quenlo::platform::db
+
+namespace quenlo::platform::db {
+namespace {
+
+TEST(DbfFile, EachHeaderVariantReadsBackAndHasItsLayout) {
+  struct Case {
+    std::uint8_t version;
+    std::size_t backlink;       // bytes after the descriptors' terminator
+    bool displacementStored;    // field offsets written in the descriptors
+    int textWidth;
+  };
+  const Case cases[] = {{0x03, 0, false, 300}, {0xF5, 0, false, 300}, {0x30, 263, true, 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.version));
+    TempDir dir;
+    const bool memo = c.version != 0x03;
+    TableBuilder builder(dir / "V.DBF");
+    builder.Version(c.version).Column("A", 'C', c.textWidth).Column("B", 'N', 6, 1);
+    if (memo) builder.Column("M", 'M');
+    std::vector<Cell> row{std::string(static_cast<std::size_t>(c.textWidth), 'x'), 12.3};
+    if (memo) row.push_back("texto");
+    builder.Row(row).Build();
+
+    const std::string bytes = ReadFileBytes(dir / "V.DBF");
+    const std::size_t fields = memo ? 3 : 2;
+    const std::size_t headerLength = static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), c.version);
+    EXPECT_EQ(headerLength, 32 + 32 * fields + 1 + c.backlink);
+    EXPECT_EQ(bytes[32 + 32 * fields], '\x0D');
+    EXPECT_EQ(bytes[32 + 32 + 12] != 0, c.displacementStored);  // B starts after A
+
+    auto table = OpenTable(dir / "V.DBF");
+    EXPECT_EQ(table->Directory().Find("A")->width, c.textWidth);
+    EXPECT_EQ(Read(*table, 1, "A").AsString(), std::string(static_cast<std::size_t>(c.textWidth), 'x'));
+    EXPECT_EQ(Read(*table, 1, "B").AsFloat(), 12.3);
+    if (memo) {
+      EXPECT_EQ(Read(*table, 1, "M").AsString(), "texto");
+    }
+  }
 }
 
 }  // namespace

@@ -154,6 +154,9 @@ TEST(DamagedTable, EveryDamageIsAClearError) {
       ADD_FAILURE() << "read without error";
     } catch (const DbError& e) {
       EXPECT_NE(std::string(e.what()).find("BAD."), std::string::npos) << e.what();
+      if (std::string(c.what).rfind("memo", 0) == 0 && std::string(c.what) != "memo block size zero") {
+        EXPECT_NE(std::string(e.what()).find("campo OBS"), std::string::npos) << e.what();
+      }
     }
   }
 }

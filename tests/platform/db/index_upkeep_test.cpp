@@ -153,7 +153,14 @@ TEST(IndexUpkeep, SqlAndLocateUseTagsAndAgreeWithFullScans) {
       {"PRECO BETWEEN 5 AND 12.5", "INDEX 14:PRECO"},  // a range with both bounds
       {"PRECO > 20", "INDEX 6:PRECO"},
       {"CODITEM >= '1010' AND CODITEM < '1020'", "INDEX 14:CODITEM"},
-      {"DESCRICAO = 'item 3'", "INDEX 0"},  // no tag on DESCRICAO alone
+      // No tag on DESCRICAO alone: the scan tests the record bytes (plan 3, column 1).
+      {"DESCRICAO = 'item 3'", "INDEX 259"},
+      {"DESCRICAO = 'item 3   '", "INDEX 259"},
+      {"DESCRICAO = 'Item 3'", "INDEX 259"},
+      {"DESCRICAO = 'item 3 and more'", "INDEX 259"},
+      {"DESCRICAO = 'iteł 3'", "INDEX 259"},
+      {"DESCRICAO = NULL", "INDEX 259"},
+      {"STATUS = 'I' AND DESCRICAO <> 'item 1'", "INDEX 771"},
   };
   Query q(items.connection);
   for (const auto& c : cases) {
@@ -170,7 +177,7 @@ TEST(IndexUpkeep, SqlAndLocateUseTagsAndAgreeWithFullScans) {
     std::vector<std::int64_t> viaTag;
     for (; !q.Eof(); q.Next()) viaTag.push_back(q.Fields()[0].AsInteger());
     std::string scanned = c.where;
-    for (const char* column : {"CODITEM", "PRECO"}) {
+    for (const char* column : {"CODITEM", "PRECO", "DESCRICAO", "STATUS"}) {
       const auto at = scanned.find(column);
       if (at != std::string::npos) scanned.replace(at, std::string(column).size(), std::string("+") + column);
     }
@@ -236,6 +243,81 @@ TEST(IndexUpkeep, AnUnusableTagMakesTheTableReadOnlyNamingTableTagAndExpression)
   }
   EXPECT_EQ(ReadFileBytes(dir / "ITEM.DBF"), tableBefore);
   EXPECT_EQ(ReadFileBytes(dir / "ITEM.CDX"), indexBefore);
+}
+
+}  // namespace
+}  // namespace quenlo::platform::db
+
+namespace quenlo::platform::db {
+namespace {
+
+TEST(IndexFiles, ListedFilesOpenWithoutCaseAndAreKeptUpToDate) {
+  TempDir dir;
+  TableBuilder(dir / "ITEM.DBF")
+      .Column("CODITEM", 'C', 5).Column("DESCRICAO", 'C', 10)
+      .Tag("ITEM", "DESCRICAO")
+      .IndexFile("CODITEM.cdx", {{"CODITEM", "CODITEM", "", false, false}})
+      .IndexFile("SIDESCIT.cdx", {{"SIDESCIT", "UPPER(DESCRICAO)", "", true, false}})
+      .Row({"   30", "c"}).Row({"   10", "a"}).Row({"   20", "b"})
+      .Build();
+  Connection connection(dir.Path());
+  connection.Connect();
+  Table table(connection);
+  table.SetTableName("item");
+  table.IndexFiles() = {"coditem.CDX", "SIDESCIT.CDX"};
+  table.SetIndexName("CODITEM");
+  table.Open();
+  EXPECT_EQ(table.File().Indexes().Files().size(), 3u);
+  table.Append();
+  table.FieldByName("CODITEM").SetAsString("   15");
+  table.FieldByName("DESCRICAO").SetAsString("d");
+  table.Post();
+  std::vector<std::string> order;
+  for (table.First(); !table.Eof(); table.Next()) order.push_back(table.FieldByName("CODITEM").AsString());
+  EXPECT_EQ(order, (std::vector<std::string>{"   10", "   15", "   20", "   30"}));
+  table.SetIndexName("SIDESCIT");  // descending
+  order.clear();
+  for (table.First(); !table.Eof(); table.Next()) order.push_back(table.FieldByName("DESCRICAO").AsString());
+  EXPECT_EQ(order, (std::vector<std::string>{"d", "c", "b", "a"}));
+  ExpectEveryTagMatchesTheRecords(table.File());
+  EXPECT_THROW(table.SetIndexName("NENHUMA"), DbError);
+}
+
+}  // namespace
+}  // namespace quenlo::platform::db
+
+namespace quenlo::platform::db {
+namespace {
+
+// Two programs on one table: each has its own open files and caches.
+TEST(TwoWriters, KeysStayRightWhenTwoOpenTablesTakeTurns) {
+  Items items;
+  Connection other(items.dir.Path());
+  other.Connect();
+  Table a(items.connection), b(other);
+  for (Table* t : {&a, &b}) {
+    t->SetTableName("ITEM");
+    t->Open();
+  }
+  for (int step = 0; step < 40; ++step) {
+    Table& t = step % 2 ? a : b;
+    if (step % 3 == 0) {
+      t.Append();
+    } else {
+      t.First();
+      for (int skip = 0; skip < step % 7; ++skip) t.Next();
+      t.Edit();
+    }
+    t.FieldByName("CODITEM").SetAsString(std::to_string(2000 + step));
+    t.FieldByName("PRECO").SetAsFloat(step);
+    t.Post();
+  }
+  Connection fresh(items.dir.Path());
+  fresh.Connect();
+  Table check(fresh);
+  check.SetTableName("ITEM");
+  check.Open();
+  ExpectEveryTagMatchesTheRecords(check.File());
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ MapRecord Row(std::mt19937& random) {
   row.fields["NAME"] = Text(std::string(kWords[random() % 7]) + " " + std::to_string(random() % 500), 20);
   row.fields["PRICE"] = Num(static_cast<double>(static_cast<int>(random() % 40000) - 10000) / 100.0, 12, 2);
   row.fields["DAY"] = Date(2000 + static_cast<int>(random() % 20), 1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28));
+  row.deleted = random() % 10 == 0;  // kept out of the DEAR tag by its filter
   return row;
 }
 
@@ -155,6 +156,8 @@ TEST_F(CdxUpdate, ManyAppendsEditsAndRemovalsKeepEveryTagOrdered) {
     index->Commit();
   }
   ExpectMatchesModel(*index, model);
+  EXPECT_GE(index->Levels(index->TagNumber("NAMEDOWN")), 3);
+  EXPECT_GE(index->Levels(index->TagNumber("PRICE")), 3);
   // Edits that move keys anywhere, and removals.
   for (int round = 0; round < 1500; ++round) {
     auto it = model.rows.begin();
@@ -175,6 +178,7 @@ TEST_F(CdxUpdate, ManyAppendsEditsAndRemovalsKeepEveryTagOrdered) {
   while (!model.rows.empty()) Erase(*reopened, model, model.rows.begin()->first);
   reopened->Commit();
   ExpectMatchesModel(*reopened, model);
+  for (int tag = 0; tag < static_cast<int>(kTags.size()); ++tag) EXPECT_EQ(reopened->Levels(tag), 1);
   std::uint64_t emptySize = ReadFileBytes(path).size();
   reopened->BeginUpdate();
   for (std::uint32_t r = 1; r <= 500; ++r) Append(*reopened, model, r, Row(random));
@@ -406,6 +410,33 @@ TEST_F(CdxUpdate, UnusableReportsTagsATableCantFeed) {
     EXPECT_FALSE(reason.empty());
   }
   EXPECT_EQ(names, (std::vector<std::string>{"NAMEDOWN", "DEAR"}));
+}
+
+}  // namespace
+}  // namespace quenlo::platform::db
+
+namespace quenlo::platform::db {
+namespace {
+
+TEST_F(CdxUpdate, TwoWritersOnOneFileSeeEachOthersChanges) {
+  Model model;
+  std::mt19937 random(13);
+  auto first = CdxIndex::Create(path, kTags, kFields);
+  auto second = CdxIndex::Open(path, true);
+  ASSERT_TRUE(second->Unusable(kFields).empty());
+  first->BeginUpdate();
+  for (std::uint32_t r = 1; r <= 300; ++r) Append(*first, model, r, Row(random));
+  first->Commit();
+  ExpectMatchesModel(*second, model);  // its cache notices the other writer
+  const std::string afterFirst = ReadFileBytes(path);
+  second->BeginUpdate();
+  for (std::uint32_t r = 301; r <= 400; ++r) Append(*second, model, r, Row(random));
+  second->Commit();
+  ExpectMatchesModel(*first, model);
+  // The first writer can no longer undo its batch over the second one's.
+  EXPECT_THROW(first->Rollback(), DbError);
+  EXPECT_NE(ReadFileBytes(path), afterFirst);
+  ExpectMatchesModel(*first, model);
 }
 
 }  // namespace

@@ -133,8 +133,9 @@ TEST(Expression, ChecksAgainstTheTableBeforeAnyRecord) {
 }
 
 TEST(Expression, SyntaxAndEvaluationErrorsRaise) {
-  for (const char* text : {"UPPER(CODE", "CODE +", "'open", "CODE ) ", "A->", "1..2", "@"}) {
-    SCOPED_TRACE(text);
+  const std::string deep = std::string(5000, '(') + "CODE" + std::string(5000, ')');
+  for (std::string text : {"UPPER(CODE", "CODE +", "'open", "CODE ) ", "A->", "1..2", "@", deep.c_str()}) {
+    SCOPED_TRACE(text.substr(0, 20));
     EXPECT_THROW(Expression::Compile(text), DbError);
   }
   for (const char* text : {"MISSING", "PRICE / 0", "CODE + 1", "STR(CODE)", "ACTIVE + 1"}) {
