@@ -63,13 +63,18 @@ class DataModuleTest : public ::testing::Test {
   // named after each table.
   void CompoundIndexes() { WriteFileBytes(raiz + "/TABRIX.INI", "[GERAL]\r\nTAGCDX_NOME_TABELA=1\r\n"); }
 
-  void BuildSicrtc(bool withSegCnpj, int segAverbWidth) {
+  // Listed: the tag lives in SICODCRT.CDX, which the table lists, instead of
+  // the table's own compound file.
+  void BuildSicrtc(bool withSegCnpj, int segAverbWidth, bool listed = false) {
     TableBuilder b(empresa + "/SICRTC.DBF");
     b.Column("CODIGO_CRT", 'C', 6).Column("SERIE_CRT", 'C', 3).Column("SITUAC_CTE", 'C', 1);
     b.Column("SEG_AVERB", 'C', segAverbWidth);
     if (withSegCnpj) b.Column("SEG_CNPJ", 'C', 14);
     b.Column("SEGURADORA", 'C', 40).Column("SEG_APOL", 'C', 20).Column("SEG_VCARGA", 'N', 14, 2);
-    b.Tag("SICODCRT", "CODIGO_CRT+SERIE_CRT");
+    if (listed)
+      b.IndexFile("SICODCRT.CDX", {{"SICODCRT", "CODIGO_CRT+SERIE_CRT", ""}});
+    else
+      b.Tag("SICODCRT", "CODIGO_CRT+SERIE_CRT");
     const auto row = [&](const char* no, const char* situac) {
       std::vector<platform::db::Cell> r = {no, "1", situac, ""};
       if (withSegCnpj) r.emplace_back("");
@@ -120,6 +125,7 @@ TEST_F(DataModuleTest, BuscaCteLocatesAndStoresTheEndorsement) {
     std::vector<std::string> messages;
     bool ended;
     const char* storedAverb;  // nullptr: row not written
+    bool listed = false;
   } cases[] = {
       {"authorised, only located", true, 44, "000042", "", true, {}, false, nullptr},
       {"cancelled", true, 44, "000043", "", false, {"CT-e não esta Autorizado"}, true, nullptr},
@@ -131,15 +137,21 @@ TEST_F(DataModuleTest, BuscaCteLocatesAndStoresTheEndorsement) {
        {"Favor Conferir campo SICRTC->SEG_AVERB\rDeve ser de Tamanho 44 caracteres\rAverbação Gravada:" +
         averbacao.substr(0, 20)},
        false, "06513102600000004200"},
+      {"listed index file", true, 44, "000042", averbacao, true, {}, false, averbacao.c_str(), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(raiz);
     platform::ForceDirectories(empresa);
-    CompoundIndexes();
-    BuildSicrtc(c.segCnpj, c.segAverbWidth);
+    if (c.listed)
+      WriteFileBytes(raiz + "/TABRIX.INI", "[GERAL]\r\nTAGCDX_NOME_TABELA=0\r\n");
+    else
+      CompoundIndexes();
+    BuildSicrtc(c.segCnpj, c.segAverbWidth, c.listed);
+    const std::string cdx = empresa + (c.listed ? "/SICODCRT.CDX" : "/SICRTC.CDX");
+    ASSERT_TRUE(platform::FileExists(cdx));
     const std::vector<std::string> before = Records(empresa + "/SICRTC.DBF");
-    const std::string cdxBefore = ReadFileBytes(empresa + "/SICRTC.CDX");
+    const std::string cdxBefore = ReadFileBytes(cdx);
     platform::RecordingUi fresh;
     fresh.SetEcho(false);
     platform::SetCurrentUi(&fresh);
@@ -160,7 +172,7 @@ TEST_F(DataModuleTest, BuscaCteLocatesAndStoresTheEndorsement) {
     platform::SetCurrentUi(&ui);
     const std::vector<std::string> after = Records(empresa + "/SICRTC.DBF");
     ASSERT_EQ(after.size(), before.size());
-    EXPECT_EQ(ReadFileBytes(empresa + "/SICRTC.CDX"), cdxBefore);
+    EXPECT_EQ(ReadFileBytes(cdx), cdxBefore);
     for (std::size_t i = 0; i < after.size(); ++i)
       if (i != 1 || c.storedAverb == nullptr) {
         EXPECT_EQ(after[i], before[i]) << "record " << i;
