@@ -84,11 +84,11 @@ TfrmDfePrincipal::TfrmDfePrincipal(Tdtm_DFE& dataModule, std::vector<std::string
   sAcaoCIOT = sOperacao_Doc_Serie;
 
   lbAguarde->setText("Aguarde ..");
-  paineis_[0]->setText(Q(dtm_.sPath_Empresa));
-  paineis_[1]->setText(Q(sUsuario));
-  paineis_[2]->setText(Q("OP:" + sOperacao_Atalho));
-  paineis_[3]->setText(Q(sOperacao_Doc_no + " - " + sOperacao_Doc_Serie));
-  paineis_[4]->setText(Q(dtm_.Relogio().Now().Format("dd/mm/yyyy")));
+  DefinePainel(0, dtm_.sPath_Empresa);
+  DefinePainel(1, sUsuario);
+  DefinePainel(2, "OP:" + sOperacao_Atalho);
+  DefinePainel(3, sOperacao_Doc_no + " - " + sOperacao_Doc_Serie);
+  DefinePainel(4, dtm_.Relogio().Now().Format("dd/mm/yyyy"));
 
   dtm_.ConfiguraPathSistema();
   dtm_.LER_TABRIX_INI(sUsuario);
@@ -213,9 +213,8 @@ void TfrmDfePrincipal::FormActivate() {
     Mostra("Atalho:" + sOperacao_Atalho + "\rNão informado");
   dtm_.adicionaTempoLogGeral("Depois Active");
   if (dtm_.LogTempo().Ligado()) dtm_.adicionaTempoLogGeral("*FIM*");
-  paineis_[5]->setText(
-      Q("T:" + SegundosMilissegundos(dtm_.Relogio().Now().TotalMilliseconds() -
-                                     dtm_.InicioExecucao().TotalMilliseconds())));
+  DefinePainel(5, "T:" + SegundosMilissegundos(dtm_.Relogio().Now().TotalMilliseconds() -
+                                               dtm_.InicioExecucao().TotalMilliseconds()));
 }
 
 void TfrmDfePrincipal::Configura() {
@@ -333,7 +332,14 @@ void TfrmDfePrincipal::RestauraEPoeNaFrente() {
   activateWindow();
 }
 
-void TfrmDfePrincipal::MostraAmbiente(const std::string& sAmbiente) { paineis_[6]->setText(Q(sAmbiente)); }
+void TfrmDfePrincipal::MostraAmbiente(const std::string& sAmbiente) { DefinePainel(6, sAmbiente); }
+
+void TfrmDfePrincipal::DefinePainel(int indice, const std::string& texto) {
+  // The panels keep their fixed widths; the whole text shows on hovering.
+  QLabel* painel = paineis_.at(static_cast<std::size_t>(indice));
+  painel->setText(Q(texto));
+  painel->setToolTip(Q(texto));
+}
 
 void TfrmDfePrincipal::LoadXML(const std::string& sPathARqxml, const std::string& sProtocolo,
                                const std::string& sArqResp, const std::string& RetWS,

@@ -84,6 +84,7 @@ class TfrmDfePrincipal : public QMainWindow {
 
  private:
   void MontaJanela();
+  void DefinePainel(int indice, const std::string& texto);
   void MostraResultados();
   void RestauraEPoeNaFrente();
   void ExecutaOperacao(int codigo, std::string& ambiente);
