@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
   const quenlo::platform::DateTime carga = relogio.Now();
 
   QApplication aplicacao(argc, argv);
+  // The application title; the window keeps its own caption.
   QApplication::setApplicationName("Kp DFe");
-  QApplication::setApplicationDisplayName("Kp DFe");
 
   quenlo::Tdtm_DFE::Opcoes opcoes;
   opcoes.pastaEmpresa = argumentos.empty() ? std::string() : argumentos.front();
