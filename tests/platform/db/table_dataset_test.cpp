@@ -195,3 +195,29 @@ TEST(TableFields, SettersAndReadersKeepEachType) {
 
 }  // namespace
 }  // namespace quenlo::platform::db
+
+namespace quenlo::platform::db {
+namespace {
+
+TEST_F(TableDatasetTest, MovingWhileEditingPostsASetRowAndDropsAnUntouchedOne) {
+  table_.First();
+  table_.Edit();
+  table_.FieldByName("SEG_AVERB").SetAsString("movido");
+  table_.Next();  // posts
+  EXPECT_EQ(table_.State(), DatasetState::Browse);
+  table_.First();
+  EXPECT_EQ(table_.FieldByName("SEG_AVERB").AsString(), "movido");
+
+  table_.Append();
+  table_.Locate("CODIGO_CRT", {FieldValue::FromText("000010")});  // nothing set: no row added
+  EXPECT_EQ(table_.RecordCount(), 4u);
+
+  table_.Edit();
+  table_.FieldByName("SEG_AVERB").SetAsString("perdido");
+  table_.Close();  // closing drops it
+  table_.Open();
+  EXPECT_EQ(table_.FieldByName("SEG_AVERB").AsString(), "movido");
+}
+
+}  // namespace
+}  // namespace quenlo::platform::db
