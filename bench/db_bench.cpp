@@ -84,14 +84,16 @@ void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 void BM_ReadFileBytesOnce(benchmark::State& state) {
   const std::string path = Dir() + "/ITEM.DBF";
   std::string buffer(1 << 20, '\0');
-  for (auto _ : state) {
+  auto readAll = [&] {
     const int fd = ::open(path.c_str(), O_RDONLY);
     std::size_t total = 0;
     ssize_t n;
     while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) total += static_cast<std::size_t>(n);
     ::close(fd);
-    benchmark::DoNotOptimize(total);
-  }
+    return total;
+  };
+  readAll();  // warm, as the scan below is: both then read from the page cache
+  for (auto _ : state) benchmark::DoNotOptimize(readAll());
 }
 BENCHMARK(BM_ReadFileBytesOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 

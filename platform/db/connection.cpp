@@ -1,6 +1,5 @@
 #include "platform/db/connection.h"
 
-#include <unistd.h>
 
 #include "platform/db/db_error.h"
 #include "platform/db/sql_database.h"

@@ -116,12 +116,8 @@ DbfStructure ParseDbfStructure(std::string_view head, std::uint64_t fileSize, co
 
   std::uint32_t offset = 1;
   int nullBits = 0;
-  bool terminated = false;
   for (std::size_t pos = 32; pos < s.headerLength; pos += 32) {
-    if (h[pos] == 0x0D) {
-      terminated = true;
-      break;
-    }
+    if (h[pos] == 0x0D) break;  // without it, the header length ends the list
     if (pos + 32 > s.headerLength) throw fail("descritor de campo incompleto");
     const char* d = h + pos;
     DbfField f;
@@ -158,7 +154,6 @@ DbfStructure ParseDbfStructure(std::string_view head, std::uint64_t fileSize, co
     if ((f.flags & 0x02) != 0) f.nullBit = nullBits++;
     s.fields.push_back(std::move(f));
   }
-  if (!terminated && s.fields.empty()) throw fail("lista de campos sem terminador");
   if (s.fields.empty()) throw fail("tabela sem campos");
   if (!s.nullFlagsField.name.empty()) {
     if (nullBits > s.nullFlagsField.width * 8) throw fail("_NullFlags pequeno demais");

@@ -241,6 +241,15 @@ FieldValue FromSqlite(sqlite3_value* v) {
   }
 }
 
+// A constraint's value as the column sees it: a text column compares with
+// the value's text form (SQLite's, so 1.5 is "1.5").
+FieldValue ValueForField(sqlite3_value* v, const DbfField& field) {
+  if ((field.type == 'C' || field.type == 'V') && sqlite3_value_type(v) != SQLITE_NULL)
+    return FieldValue::FromText(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                            static_cast<std::size_t>(sqlite3_value_bytes(v))));
+  return FromSqlite(v);
+}
+
 // The key a record holding `value` in `field` has in the tag: nullopt when
 // the value can't be written to the field (then no tag lookup is tried).
 std::optional<std::string> KeyOfValue(const DbfFile& file, const TableIndexes::TagRef& tag,
@@ -358,7 +367,7 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
           cur->eof = true;  // "= NULL" holds for no row
           return SQLITE_OK;
         }
-        if (auto key = KeyOfValue(*cur->file, *tag, *field, FromSqlite(argv[0]))) {
+        if (auto key = KeyOfValue(*cur->file, *tag, *field, ValueForField(argv[0], *field))) {
           cur->plan = kTagEqual;
           cur->equalKey = *key;
           cur->cursor = tag->index->SeekFirst(tag->tag, *key, false);
@@ -366,8 +375,8 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
       } else if (plan == kTagRange) {
         int arg = 0;
         std::optional<FieldValue> low, high;
-        if ((idxNum & kHasLow) != 0 && arg < argc) low = FromSqlite(argv[arg++]);
-        if ((idxNum & kHasHigh) != 0 && arg < argc) high = FromSqlite(argv[arg++]);
+        if ((idxNum & kHasLow) != 0 && arg < argc) low = ValueForField(argv[arg++], *field);
+        if ((idxNum & kHasHigh) != 0 && arg < argc) high = ValueForField(argv[arg++], *field);
         if ((low && low->IsNull()) || (high && high->IsNull())) {
           cur->eof = true;  // comparisons with NULL hold for no row
           return SQLITE_OK;

@@ -71,6 +71,7 @@ void Table::SetTableName(std::string name) {
 }
 
 void Table::SetIndexName(std::string tag) {
+  if (Active()) CheckBrowseMode();
   indexName_ = std::move(tag);
   order_.reset();
   if (!Active()) return;
@@ -147,7 +148,7 @@ bool Table::StepToLive() {
 
 void Table::First() {
   RequireOpen("First");
-  if (state_ != DatasetState::Browse) Cancel();
+  CheckBrowseMode();
   file_->Refresh();
   if (order_)
     cursor_ = order_->index->First(order_->tag);
@@ -158,6 +159,7 @@ void Table::First() {
 
 void Table::Next() {
   RequireOpen("Next");
+  CheckBrowseMode();
   if (eof_) return;
   if (order_)
     cursor_.Next();
@@ -243,7 +245,7 @@ std::optional<std::uint32_t> Table::LocateByTag(const std::vector<const DbfField
 
 bool Table::Locate(std::string_view fieldNames, const std::vector<FieldValue>& values) {
   RequireOpen("Locate");
-  if (state_ != DatasetState::Browse) Cancel();
+  CheckBrowseMode();
   const auto names = SplitNames(fieldNames);
   if (names.size() != values.size())
     throw DbError("Locate na tabela " + tableName_ + ": " + std::to_string(names.size()) + " campos e " +
@@ -287,14 +289,16 @@ void Table::Edit() {
   file_->CheckWritable();
   LoadCurrent();  // the row as it is on disk now
   change_ = std::make_unique<DbfFile::Change>(file_->ChangeOf(*current_));
+  modified_ = false;
   state_ = DatasetState::Edit;
 }
 
 void Table::Append() {
   RequireOpen("Append");
-  if (state_ != DatasetState::Browse) Cancel();
+  CheckBrowseMode();
   file_->CheckWritable();
   change_ = std::make_unique<DbfFile::Change>(file_->BlankChange());
+  modified_ = false;
   state_ = DatasetState::Insert;
 }
 
@@ -316,6 +320,14 @@ void Table::Post() {
     cursor_ = key ? order_->index->SeekFirst(order_->tag, *key, false) : CdxIndex::Cursor();
     while (cursor_.Valid() && key && cursor_.Key() == *key && cursor_.Recno() != recno_) cursor_.Next();
   }
+}
+
+void Table::CheckBrowseMode() {
+  if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
+  if (modified_)
+    Post();
+  else
+    Cancel();
 }
 
 void Table::Cancel() {
@@ -355,6 +367,7 @@ void Table::SetFieldValue(int index, const FieldValue& value) {
   if (!change_)
     throw DbError("Tabela " + tableName_ + " não está em modo de edição (campo " + field.name + ")");
   file_->SetValue(*change_, field, value);
+  modified_ = true;
 }
 
 DbfFile& Table::File() {

@@ -38,6 +38,8 @@ class Table final : public FieldSource {
   bool Active() const { return state_ != DatasetState::Inactive; }
   DatasetState State() const { return state_; }
 
+  // Moving (First, Next, Locate, Append) while editing posts the row when a
+  // field was set and cancels it otherwise, as the ERP's client does.
   void First();
   void Next();
   bool Eof() const;
@@ -57,7 +59,7 @@ class Table final : public FieldSource {
   // Writes the row; on failure the files are unchanged, the table stays in
   // its edit state and DbError is raised.
   void Post();
-  void Cancel();
+  void Cancel();  // Close also drops an unposted row
 
   const std::vector<Field>& Fields() const { return fields_; }
   Field& FieldByName(std::string_view name);  // DbError naming table and field
@@ -72,6 +74,7 @@ class Table final : public FieldSource {
 
  private:
   void RequireOpen(const char* what) const;
+  void CheckBrowseMode();
   void LoadCurrent();
   bool StepToLive();
   bool Matches(const DbfRecord& record, const std::vector<const DbfField*>& fields,
@@ -89,6 +92,7 @@ class Table final : public FieldSource {
   std::vector<Field> fields_;
   std::unique_ptr<DbfRecord> current_;
   std::unique_ptr<DbfFile::Change> change_;
+  bool modified_ = false;
   std::uint32_t recno_ = 0;
   bool eof_ = true;
   CdxIndex::Cursor cursor_;

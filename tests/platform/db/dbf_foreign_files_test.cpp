@@ -103,6 +103,45 @@ TEST(IndependentReader, PythonDbfReadsOurTable) {
             "deleted");
 }
 
+// Perl's XBase reads the records and the structural index's order we wrote.
+TEST(IndependentReader, PerlXBaseReadsOurTableAndTag) {
+  if (std::system("perl -MXBase -MXBase::Index -e 1 2>/dev/null") != 0)
+    GTEST_SKIP() << "Perl XBase is not installed (libdbd-xbase-perl)";
+  TempDir dir;
+  TableBuilder(dir / "PERL.DBF")
+      .Version(0x03)
+      .Column("CODIGO", 'C', 4)
+      .Column("VALOR", 'N', 8, 2)
+      .Column("DIA", 'D')
+      .Tag("CODIGO", "CODIGO")
+      .Row({"c", 1.25, DateTime::Encode(2020, 2, 29)})
+      .Row({"a", -7.0, nullptr})
+      .Row({"b", 0.5, DateTime::Encode(1999, 12, 31)})
+      .Build();
+  const std::string script = dir / "read.pl";
+  WriteFileBytes(script,
+                 "use XBase; use XBase::Index;\n"
+                 "my $t = XBase->new($ARGV[0]) or die XBase->errstr;\n"
+                 "open(my $out, '>', $ARGV[2]) or die;\n"
+                 "for my $i (0 .. $t->last_record) {\n"
+                 "  my ($del, $c, $v, $d) = $t->get_record($i, 'CODIGO', 'VALOR', 'DIA');\n"
+                 "  print $out join('|', $c, $v, defined $d ? $d : ''), \"\\n\";\n"
+                 "}\n"
+                 "my $x = XBase::Index->new($ARGV[1], 'tag' => 'CODIGO', 'type' => 'C') or die XBase::Index->errstr;\n"
+                 "$x->prepare_select;\n"
+                 "while (my ($key, $rec) = $x->fetch) { print $out \"$key=$rec\\n\"; }\n");
+  const std::string command = "perl " + script + " " + (dir / "PERL.DBF") + " " + (dir / "PERL.CDX") + " " +
+                              (dir / "out.txt") + " 2>" + (dir / "err.txt");
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFileBytes(dir / "err.txt");
+  EXPECT_EQ(ReadFileBytes(dir / "out.txt"),
+            "c|1.25|20200229\n"
+            "a|-7|\n"
+            "b|0.5|19991231\n"
+            "a=2\n"
+            "b=3\n"
+            "c=1\n");
+}
+
 // Damaged files: each gives a DbError, never a crash or a read past the file.
 TEST(DamagedTable, EveryDamageIsAClearError) {
   TempDir dir;

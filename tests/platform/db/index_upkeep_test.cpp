@@ -142,13 +142,17 @@ TEST(IndexUpkeep, SqlAndLocateUseTagsAndAgreeWithFullScans) {
   Items items;
   struct Case {
     std::string where;
-    const char* planHas;  // what the query plan names
+    const char* planHas;     // what the query plan names
+    std::string scanWhere{};  // the same condition no tag can serve; made from `where` when empty
   };
   const Case cases[] = {
       {"CODITEM = '1014'", "INDEX 1:CODITEM"},
       {"CODITEM = '1014  '", "INDEX 1:CODITEM"},
       {"CODITEM = '101400'", "INDEX 1:CODITEM"},  // longer than the field: nothing
       {"CODITEM IN ('1007', '1014', '9999')", "INDEX 1:CODITEM"},
+      // A number against a text column compares as its text.
+      {"CODITEM = 1014", "INDEX 1:CODITEM", "+CODITEM = '1014'"},
+      {"CODITEM = 1014.0", "INDEX 1:CODITEM", "+CODITEM = '1014.0'"},
       {"PRECO = 10", "INDEX 1:PRECO"},
       {"PRECO BETWEEN 5 AND 12.5", "INDEX 14:PRECO"},  // a range with both bounds
       {"PRECO > 20", "INDEX 6:PRECO"},
@@ -176,10 +180,13 @@ TEST(IndexUpkeep, SqlAndLocateUseTagsAndAgreeWithFullScans) {
     q.Open();
     std::vector<std::int64_t> viaTag;
     for (; !q.Eof(); q.Next()) viaTag.push_back(q.Fields()[0].AsInteger());
-    std::string scanned = c.where;
-    for (const char* column : {"CODITEM", "PRECO", "DESCRICAO", "STATUS"}) {
-      const auto at = scanned.find(column);
-      if (at != std::string::npos) scanned.replace(at, std::string(column).size(), std::string("+") + column);
+    std::string scanned = c.scanWhere;
+    if (scanned.empty()) {
+      scanned = c.where;
+      for (const char* column : {"CODITEM", "PRECO", "DESCRICAO", "STATUS"}) {
+        const auto at = scanned.find(column);
+        if (at != std::string::npos) scanned.replace(at, std::string(column).size(), std::string("+") + column);
+      }
     }
     q.SetSql("select rowid from ITEM where " + scanned + " order by rowid");
     q.Open();

@@ -150,3 +150,74 @@ TEST(TableOpen, MissingTableAndIndexFileAreNamed) {
 
 }  // namespace
 }  // namespace quenlo::platform::db
+
+namespace quenlo::platform::db {
+namespace {
+
+TEST(TableFields, SettersAndReadersKeepEachType) {
+  TempDir dir;
+  TableBuilder(dir / "LFGNRE.DBF")
+      .Column("CODIGO_GNR", 'N', 8).Column("VALOR", 'Y').Column("DATA_AUT", 'T').Column("VENCTO", 'D')
+      .Column("PAGO", 'L').Column("RECIBO", 'C', 15).Column("TAXA", 'N', 6, 3)
+      .Row({1, Money(), nullptr, nullptr, false, "", 0.0})
+      .Build();
+  Connection connection(dir.Path());
+  connection.Connect();
+  Table t(connection);
+  t.SetTableName("lfgnre.dbf");
+  t.Open();
+  ASSERT_TRUE(t.Locate("CODIGO_GNR", {FieldValue::FromText("1")}));  // a number located by its text
+  t.Edit();
+  const DateTime when = DateTime::Encode(2024, 6, 3, 14, 25, 36);
+  t.FieldByName("VALOR").SetAsCurrency(Money::FromUnits(1234567));
+  t.FieldByName("DATA_AUT").SetAsDateTime(when);
+  t.FieldByName("VENCTO").SetAsDateTime(when);  // a date column keeps the day only
+  t.FieldByName("PAGO").SetAsBoolean(true);
+  t.FieldByName("RECIBO").SetAsInteger(123456789012345);
+  t.FieldByName("TAXA").SetAsFloat(1.0005);  // rounds half away from zero
+  t.Post();
+
+  Table again(connection);
+  again.SetTableName("LFGNRE");
+  again.Open();
+  EXPECT_EQ(again.FieldByName("VALOR").AsCurrency(), Money::FromUnits(1234567));
+  EXPECT_EQ(again.FieldByName("VALOR").AsString(), "123,4567");
+  EXPECT_EQ(again.FieldByName("DATA_AUT").AsDateTime(), when);
+  EXPECT_EQ(again.FieldByName("DATA_AUT").AsString(), "03/06/2024 14:25:36");
+  EXPECT_EQ(again.FieldByName("VENCTO").AsDateTime(), DateTime::Encode(2024, 6, 3));
+  EXPECT_EQ(again.FieldByName("VENCTO").AsString(), "03/06/2024");
+  EXPECT_TRUE(again.FieldByName("PAGO").AsBoolean());
+  EXPECT_EQ(again.FieldByName("RECIBO").AsString(), "123456789012345");
+  EXPECT_EQ(again.FieldByName("TAXA").AsFloat(), 1.001);
+  EXPECT_EQ(again.FieldByName("CODIGO_GNR").AsInteger(), 1);
+  EXPECT_THROW(again.FieldByName("RECIBO").AsDateTime(), DbError);  // a text that is no date
+}
+
+}  // namespace
+}  // namespace quenlo::platform::db
+
+namespace quenlo::platform::db {
+namespace {
+
+TEST_F(TableDatasetTest, MovingWhileEditingPostsASetRowAndDropsAnUntouchedOne) {
+  table_.First();
+  table_.Edit();
+  table_.FieldByName("SEG_AVERB").SetAsString("movido");
+  table_.Next();  // posts
+  EXPECT_EQ(table_.State(), DatasetState::Browse);
+  table_.First();
+  EXPECT_EQ(table_.FieldByName("SEG_AVERB").AsString(), "movido");
+
+  table_.Append();
+  table_.Locate("CODIGO_CRT", {FieldValue::FromText("000010")});  // nothing set: no row added
+  EXPECT_EQ(table_.RecordCount(), 4u);
+
+  table_.Edit();
+  table_.FieldByName("SEG_AVERB").SetAsString("perdido");
+  table_.Close();  // closing drops it
+  table_.Open();
+  EXPECT_EQ(table_.FieldByName("SEG_AVERB").AsString(), "movido");
+}
+
+}  // namespace
+}  // namespace quenlo::platform::db
