@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/checa_indices_tag.h"
 #include "app/funcoes.h"
 #include "platform/db/table_builder.h"
 #include "platform/path/path.h"
@@ -449,6 +450,25 @@ TEST_F(DataModuleTest, OutputFoldersBelowTheCompany) {
   dm->sPath_Empresa = "";
   dm->CriaDiretorios();
   EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{"Não foi informado o Path:"});
+}
+
+}  // namespace
+}  // namespace quenlo
+
+namespace quenlo {
+namespace {
+
+TEST(IndexCheckTest, AnEmptyIniNameIsReportedAndChangesNothing) {
+  platform::RecordingUi ui;
+  ui.SetEcho(false);
+  platform::SetCurrentUi(&ui);
+  platform::db::Connection connection;
+  platform::db::Table table(connection);
+  table.IndexFiles() = {"SICODCRT.CDX"};
+  eChecaIndicesTag({&table}, "");
+  EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{"Favor informar o Nome do arquivo ini em:\reChecaIndicesTag"});
+  EXPECT_EQ(table.IndexFiles(), std::vector<std::string>{"SICODCRT.CDX"});
+  platform::SetCurrentUi(nullptr);
 }
 
 }  // namespace
