@@ -1,0 +1,22 @@
+#pragma once
+// The ERP keeps a table's indexes either in index files listed per table or
+// in the one compound index named after the table; its root TABRIX.INI says
+// which ([GERAL] TAGCDX_NOME_TABELA, non-zero: the compound file). With the
+// compound file, the tables' index-file lists are emptied so each table
+// opens with its own compound index only.
+#include <string_view>
+#include <vector>
+
+#include "platform/db/table.h"
+
+namespace quenlo {
+
+class Tdtm_DFE;
+
+// A name without a drive ("C:\") and not a native absolute path is taken
+// relative to the program's folder. Messages for an empty name and a missing
+// file; the check never stops the start.
+void eChecaIndicesTag(const std::vector<platform::db::Table*>& tabelas, std::string_view arquivoIni);
+void eChecaIndicesTag(Tdtm_DFE& dataModule, std::string_view arquivoIni);
+
+}  // namespace quenlo

@@ -1,0 +1,31 @@
+#include "app/erp_paths.h"
+
+#include "app/funcoes.h"
+
+namespace quenlo {
+
+std::string PastaRaizErp(std::string_view pastaEmpresa) {
+  // MaiusculaTexto changes a-z only, so byte positions stay the same.
+  const std::string maiuscula = MaiusculaTexto(pastaEmpresa);
+  for (std::size_t at = maiuscula.find("FIRMA"); at != std::string::npos;
+       at = maiuscula.find("FIRMA", at + 1)) {
+    if (at > 0 && (maiuscula[at - 1] == '\\' || maiuscula[at - 1] == '/'))
+      return std::string(pastaEmpresa.substr(0, at));
+  }
+  return {};
+}
+
+std::string PastaSistemaErp(std::string_view pastaEmpresa) {
+  if (TamanhoTexto(pastaEmpresa) > 2) return PastaRaizErp(pastaEmpresa);
+  return "C:\\sis";
+}
+
+std::string JuntaPastaErp(std::string_view pasta, std::string_view nome) {
+  std::string caminho(pasta);
+  if (!caminho.empty() && caminho.back() != '\\' && caminho.back() != '/')
+    caminho += caminho.find('/') != std::string::npos && caminho.find('\\') == std::string::npos ? '/' : '\\';
+  caminho += nome;
+  return caminho;
+}
+
+}  // namespace quenlo
