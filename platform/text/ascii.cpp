@@ -36,6 +36,46 @@ std::size_t FindIgnoreCase(std::string_view text, std::string_view needle, std::
   return std::string_view::npos;
 }
 
+bool AllDigits(std::string_view text) {
+  for (char c : text)
+    if (!IsDigit(c)) return false;
+  return true;
+}
+
+bool AllLettersAndDigits(std::string_view text) {
+  for (char c : text)
+    if (!IsLetterOrDigit(c)) return false;
+  return true;
+}
+
+std::string OnlyDigits(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (IsDigit(c)) out += c;
+  return out;
+}
+
+std::string OnlyLettersAndDigits(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (IsLetterOrDigit(c)) out += c;
+  return out;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  std::size_t pos = 0;
+  while ((pos = text.find(from, pos)) != std::string::npos) {
+    text.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+}
+
+void ReplaceFirst(std::string& text, std::string_view from, std::string_view to) {
+  const std::size_t pos = text.find(from);
+  if (pos != std::string::npos) text.replace(pos, from.size(), to);
+}
+
 std::string Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
 
 std::string TrimLeft(std::string_view text) {

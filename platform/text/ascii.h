@@ -14,6 +14,18 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
 std::size_t FindIgnoreCase(std::string_view text, std::string_view needle, std::size_t from = 0);
 
 inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsLetterOrDigit(char c) {
+  return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+// True for the empty text too.
+bool AllDigits(std::string_view text);
+bool AllLettersAndDigits(std::string_view text);
+std::string OnlyDigits(std::string_view text);
+std::string OnlyLettersAndDigits(std::string_view text);
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
+void ReplaceFirst(std::string& text, std::string_view from, std::string_view to);
 std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);

@@ -39,6 +39,7 @@ class Ui {
   virtual void Message(const std::string& text, MessageKind kind = MessageKind::Plain,
                        const std::string& caption = {}) = 0;
   // Asks a yes/no question; the recording implementation answers `byDefault`.
+  // Once the run is ending nobody is asked and the answer is Cancel.
   virtual Answer Question(const std::string& text, Answer byDefault = Answer::Yes,
                           const std::string& caption = {}) = 0;
   // Chosen file, or empty when cancelled.
@@ -52,6 +53,13 @@ class Ui {
   virtual void SetWaitCancelAllowed(bool allowed) = 0;
   virtual void CloseWait() = 0;
   virtual bool WaitShown() const = 0;
+
+  // The application's default font from now on; message boxes use the same
+  // family two points larger.
+  virtual void SetApplicationFont(const std::string& family, int pointSize) {
+    (void)family;
+    (void)pointSize;
+  }
 
   // Lets pending window events run (keeps windows responsive in long loops).
   virtual void ProcessEvents() = 0;

@@ -1,0 +1,66 @@
+#include "dfe/ssl/dfe_http_indy.h"
+
+#include <memory>
+
+#include "dfe/exceptions.h"
+#include "dfe/ssl/dfe_ssl.h"
+#include "platform/http/error_codes.h"
+#include "platform/text/ascii.h"
+
+namespace quenlo {
+
+TDFeHttpIndy::TDFeHttpIndy(TDFeSSL& dfeSSL) : TDFeSSLHttpClass(dfeSSL) {}
+
+TDFeHttpIndy::~TDFeHttpIndy() { FIndyReqResp.Abort(); }
+
+void TDFeHttpIndy::PrepararConexao() {
+  TDFeSSLHttpClass::PrepararConexao();
+  TDFeSSL& ssl = Gateway();
+  FRequest = {};
+  FRequest.useEnvironmentProxy = true;  // the system's proxy unless one is configured
+  if (!ssl.ProxyHost().empty()) {
+    FRequest.proxy = ssl.ProxyHost() + ":" + ssl.ProxyPort();
+    FRequest.proxyUser = ssl.ProxyUser();
+    FRequest.proxyPassword = ssl.ProxyPass();
+  }
+  FRequest.url = FURL;
+  FMimeTypeCopy = FMimeType;
+  FRequest.userAgent = kUserAgent;
+  if (!FSoapAction.empty()) FRequest.headerLines.push_back("SOAPAction: \"" + FSoapAction + "\"");
+  if (ssl.TimeOut() > 0) {
+    FRequest.connectTimeoutMs = ssl.TimeOut();
+    FRequest.idleTimeoutMs = ssl.TimeOut();
+  }
+}
+
+void TDFeHttpIndy::Execute() {
+  TDFeSSLHttpClass::Execute();
+  TDFeSSL& ssl = Gateway();
+  // What the poster sets just before the request goes out.
+  if (ssl.UseCertificateHTTP()) {
+    const platform::certstore::CertContext context = ssl.CertContextWinApi();
+    FRequest.certificate.certificate = context.Certificate();
+    FRequest.certificate.privateKey = context.PrivateKey();
+    FRequest.certificate.chain = context.Chain();
+    FRequest.certificate.owner = std::make_shared<platform::certstore::CertContext>(context);
+  }
+  if (!FMimeTypeCopy.empty()) FRequest.headerLines.push_back("Content-Type: " + FMimeTypeCopy);
+  for (const auto& line : FHeaderReq.Lines()) FRequest.headerLines.push_back(line);
+  FRequest.method = FMethod.empty() ? "POST" : platform::UpperAscii(FMethod);
+  FRequest.body = FDataReq;
+
+  FIndyReqResp.Rearm();
+  const platform::http::ExchangeResult result = FIndyReqResp.Perform(FRequest, FDataResp);
+  FpInternalErrorCode = platform::http::WinHttpErrorCode(result);
+  FpHTTPResultCode = result.status;
+  FHeaderResp.Clear();
+  for (const auto& line : result.headerLines) FHeaderResp.AddLine(line);
+  if (!result.Ok()) {
+    FDataResp.clear();
+    throw EFiscDFeException(platform::http::WinInetErrorText(FpInternalErrorCode));
+  }
+}
+
+void TDFeHttpIndy::Abortar() { FIndyReqResp.Abort(); }
+
+}  // namespace quenlo

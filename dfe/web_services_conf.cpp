@@ -1,0 +1,227 @@
+#include "dfe/web_services_conf.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "dfe/configuracoes.h"
+#include "dfe/embedded_resources.h"
+#include "dfe/enum_conversion.h"
+#include "dfe/exceptions.h"
+#include "dfe/ini_enumerado.h"
+#include "dfe/ssl/dfe_ssl.h"
+#include "platform/certstore/base64.h"
+#include "platform/path/path.h"
+#include "platform/text/ascii.h"
+#include "platform/text/cp1252.h"
+
+namespace quenlo {
+namespace {
+
+struct UFIBGE {
+  std::string_view uf;
+  int codigo;
+};
+
+constexpr std::array<UFIBGE, 27> kUFs = {{
+    {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17},
+    {"MA", 21}, {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27},
+    {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32}, {"RJ", 33}, {"SP", 35}, {"PR", 41},
+    {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53},
+}};
+
+bool Utf8Valido(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const int seguintes = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
+                        : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (seguintes < 0 || i + seguintes >= s.size()) return false;
+    for (int k = 1; k <= seguintes; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += static_cast<std::size_t>(seguintes) + 1;
+  }
+  return true;
+}
+
+std::string LerArquivo(const std::string& caminho) {
+  std::ifstream in(caminho, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TDFeSSL* Gateway(TConfiguracoes* c) { return c ? c->SSL() : nullptr; }
+
+}  // namespace
+
+int CodigoUFIBGE(const std::string& uf) {
+  for (const UFIBGE& e : kUFs)
+    if (e.uf == uf) return e.codigo;
+  return 0;
+}
+
+TWebServicesConf::TWebServicesConf(TConfiguracoes* configuracoes)
+    : fpConfiguracoes(configuracoes) {}
+
+void TWebServicesConf::SetUF(const std::string& valor) {
+  if (const int codigo = CodigoUFIBGE(valor)) {
+    FUF = valor;
+    FUFCodigo = codigo;
+  }
+}
+
+int TWebServicesConf::AmbienteCodigo() const { return FAmbiente == taProducao ? 1 : 2; }
+
+void TWebServicesConf::SetAmbienteCodigo(const std::string& codigo) {
+  bool ok = false;
+  const TFiscTipoAmbiente ambiente = CodigoParaAmbiente(ok, codigo);
+  if (!ok) throw EFiscDFeException("Código de ambiente inválido: \"" + codigo + "\"");
+  FAmbiente = ambiente;
+}
+
+void TWebServicesConf::SetProxyHost(const std::string& valor) {
+  if (valor == FProxyHost) return;
+  FProxyHost = valor;
+  if (TDFeSSL* ssl = Gateway(fpConfiguracoes)) ssl->SetProxyHost(valor);
+}
+
+void TWebServicesConf::SetProxyPort(const std::string& valor) {
+  if (valor == FProxyPort) return;
+  FProxyPort = valor;
+  if (TDFeSSL* ssl = Gateway(fpConfiguracoes)) ssl->SetProxyPort(valor);
+}
+
+void TWebServicesConf::SetProxyUser(const std::string& valor) {
+  if (valor == FProxyUser) return;
+  FProxyUser = valor;
+  if (TDFeSSL* ssl = Gateway(fpConfiguracoes)) ssl->SetProxyUser(valor);
+}
+
+void TWebServicesConf::SetProxyPass(const std::string& valor) {
+  if (valor == FProxyPass) return;
+  FProxyPass = valor;
+  if (TDFeSSL* ssl = Gateway(fpConfiguracoes)) ssl->SetProxyPass(valor);
+}
+
+void TWebServicesConf::SetTimeOut(int valor) {
+  if (valor == FTimeOut) return;
+  FTimeOut = valor;
+  if (TDFeSSL* ssl = Gateway(fpConfiguracoes)) ssl->SetTimeOut(valor);
+}
+
+void TWebServicesConf::SetTimeOutPorThread(bool valor) {
+  if (valor == FTimeOutPorThread) return;
+  FTimeOutPorThread = valor;
+  if (TDFeSSL* ssl = Gateway(fpConfiguracoes)) ssl->SetTimeOutPorThread(valor);
+}
+
+void TWebServicesConf::SetSSLType(TSSLType valor) {
+  if (valor == FSSLType) return;
+  FSSLType = valor;
+  if (TDFeSSL* ssl = Gateway(fpConfiguracoes)) ssl->SetSSLType(valor);
+}
+
+void TWebServicesConf::SetTentativas(int valor) { FTentativas = valor <= 0 ? 5 : valor; }
+
+void TWebServicesConf::SetIntervaloTentativas(std::uint32_t valor) {
+  FIntervaloTentativas = valor < 1000 ? 1000 : valor;
+}
+
+std::string TWebServicesConf::LerArquivoServicos() {
+  const std::string arquivo = fpConfiguracoes->Arquivos().IniServicos();
+  if (arquivo.empty() || !platform::FileExists(arquivo)) return {};
+  const std::string bytes = platform::Trim(LerArquivo(platform::ResolveCase(arquivo)));
+  // The list beside the program may come from a Windows editor.
+  return Utf8Valido(bytes) ? bytes : platform::Cp1252ToUtf8(bytes);
+}
+
+std::string TWebServicesConf::LerRecursoServicos() { return LoadEmbeddedResource(FResourceName); }
+
+void TWebServicesConf::LerParams() {
+  std::string texto = LerArquivoServicos();
+  if (texto.empty()) texto = LerRecursoServicos();
+  FParams = texto;
+}
+
+void TWebServicesConf::Assign(const TWebServicesConf& de) {
+  SetUF(de.FUF);
+  FAmbiente = de.FAmbiente;
+  FVisualizar = de.FVisualizar;
+  SetProxyHost(de.FProxyHost);
+  SetProxyPort(de.FProxyPort);
+  SetProxyUser(de.FProxyUser);
+  SetProxyPass(de.FProxyPass);
+  FAguardarConsultaRet = de.FAguardarConsultaRet;
+  SetTentativas(de.FTentativas);
+  SetIntervaloTentativas(de.FIntervaloTentativas);
+  FAjustaAguardaConsultaRet = de.FAjustaAguardaConsultaRet;
+  FSalvar = de.FSalvar;
+  FParams = de.FParams;
+  SetTimeOut(de.FTimeOut);
+  SetTimeOutPorThread(de.FTimeOutPorThread);
+  FQuebradeLinha = de.FQuebradeLinha;
+  FTimeZoneConf = de.FTimeZoneConf;
+  SetSSLType(de.FSSLType);
+  // ResourceName is not copied: it names the family's own endpoint list.
+}
+
+namespace {
+std::string ChaveSenhaProxy(const TConfiguracoes& c, const std::string& host) {
+  return platform::Trim(c.ChaveCryptINI()).empty() ? host : c.ChaveCryptINI();
+}
+}  // namespace
+
+void TWebServicesConf::GravarIni(platform::IniFile& ini) const {
+  ini.WriteString("DFe", "UF", FUF);
+  ini.WriteInteger("DFe", "TimeZone.Modo", FTimeZoneConf.ModoDeteccao);
+  ini.WriteString("DFe", "TimeZone.Str", FTimeZoneConf.TimeZoneStr);
+  ini.WriteString("Proxy", "Servidor", FProxyHost);
+  ini.WriteString("Proxy", "Porta", FProxyPort);
+  ini.WriteString("Proxy", "Usuario", FProxyUser);
+  ini.WriteString("Proxy", "Senha",
+                  platform::certstore::EncodeBase64(EmbaralharSenhaXor(
+                      FProxyPass, ChaveSenhaProxy(*fpConfiguracoes, FProxyHost))));
+  const std::string& s = fpConfiguracoes->SessaoIni();
+  if (s.empty()) return;
+  ini.WriteInteger(s, "Ambiente", FAmbiente);
+  ini.WriteBool(s, "SalvarWS", FSalvar);
+  ini.WriteInteger(s, "Timeout", FTimeOut);
+  ini.WriteBool(s, "TimeoutPorThread", FTimeOutPorThread);
+  ini.WriteBool(s, "Visualizar", FVisualizar);
+  ini.WriteBool(s, "AjustaAguardaConsultaRet", FAjustaAguardaConsultaRet);
+  ini.WriteInteger(s, "AguardarConsultaRet", FAguardarConsultaRet);
+  ini.WriteInteger(s, "IntervaloTentativas", FIntervaloTentativas);
+  ini.WriteInteger(s, "Tentativas", FTentativas);
+  ini.WriteInteger(s, "SSLType", FSSLType);
+  ini.WriteString(s, "QuebradeLinha", FQuebradeLinha);
+}
+
+void TWebServicesConf::LerIni(const platform::IniFile& ini) {
+  SetUF(ini.ReadString("DFe", "UF", FUF));
+  FTimeZoneConf.ModoDeteccao =
+      LerEnumeradoIni(ini, "DFe", "TimeZone.Modo", FTimeZoneConf.ModoDeteccao, tzManual);
+  FTimeZoneConf.TimeZoneStr = ini.ReadString("DFe", "TimeZone.Str", FTimeZoneConf.TimeZoneStr);
+  SetProxyHost(ini.ReadString("Proxy", "Servidor", FProxyHost));
+  SetProxyPort(ini.ReadString("Proxy", "Porta", FProxyPort));
+  SetProxyUser(ini.ReadString("Proxy", "Usuario", FProxyUser));
+  const auto senha = platform::certstore::DecodeBase64(ini.ReadString("Proxy", "Senha", ""));
+  SetProxyPass(EmbaralharSenhaXor(senha.value_or(std::string()),
+                                  ChaveSenhaProxy(*fpConfiguracoes, FProxyHost)));
+  const std::string& s = fpConfiguracoes->SessaoIni();
+  if (s.empty()) return;
+  FAmbiente = LerEnumeradoIni(ini, s, "Ambiente", FAmbiente, taHomologacao);
+  FSalvar = ini.ReadBool(s, "SalvarWS", FSalvar);
+  SetTimeOut(ini.ReadInteger(s, "Timeout", FTimeOut));
+  SetTimeOutPorThread(ini.ReadBool(s, "TimeoutPorThread", FTimeOutPorThread));
+  FVisualizar = ini.ReadBool(s, "Visualizar", FVisualizar);
+  FAjustaAguardaConsultaRet =
+      ini.ReadBool(s, "AjustaAguardaConsultaRet", FAjustaAguardaConsultaRet);
+  FAguardarConsultaRet = static_cast<std::uint32_t>(
+      ini.ReadInteger(s, "AguardarConsultaRet", static_cast<int>(FAguardarConsultaRet)));
+  SetIntervaloTentativas(static_cast<std::uint32_t>(
+      ini.ReadInteger(s, "IntervaloTentativas", static_cast<int>(FIntervaloTentativas))));
+  SetTentativas(ini.ReadInteger(s, "Tentativas", FTentativas));
+  SetSSLType(LerEnumeradoIni(ini, s, "SSLType", FSSLType, LT_SSHv2));
+  FQuebradeLinha = ini.ReadString(s, "QuebradeLinha", FQuebradeLinha);
+}
+
+}  // namespace quenlo

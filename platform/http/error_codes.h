@@ -1,0 +1,44 @@
+#pragma once
+// The error codes and texts the transports report. The WinHTTP-style codes are
+// the ones the users' messages and the services' time-out checks know; the
+// socket-style codes belong to the OpenSSL transport.
+#include <string>
+
+#include "platform/http/exchange.h"
+
+namespace quenlo::platform::http {
+
+namespace wincode {
+constexpr int kTimeout = 12002;
+constexpr int kInternalError = 12004;
+constexpr int kNameNotResolved = 12007;
+constexpr int kOperationCancelled = 12017;
+constexpr int kCannotConnect = 12029;
+constexpr int kConnectionAborted = 12030;
+constexpr int kConnectionReset = 12031;
+constexpr int kSecureChannelError = 12157;
+constexpr int kSecureInvalidCert = 12175;
+}  // namespace wincode
+
+namespace sockcode {
+constexpr int kTimeout = 10060;
+constexpr int kConnectionRefused = 10061;
+constexpr int kConnectionReset = 10054;
+constexpr int kHostNotFound = 11001;
+constexpr int kTlsError = 10091;  // the socket layer's own "SSL/TLS" failure
+constexpr int kAborted = 10004;
+constexpr int kOther = 10050;
+}  // namespace sockcode
+
+// WinHTTP/WinINet-style code of a failed exchange (0 when it succeeded).
+int WinHttpErrorCode(const ExchangeResult& result);
+
+// The text of a WinHTTP/WinINet code: "Erro: " + code + " - " + text, the text
+// from the fixed table (empty for codes it doesn't hold); empty for code 0.
+std::string WinInetErrorText(int code);
+
+// Socket-style code and text of a failed exchange, for the OpenSSL transport.
+int SocketErrorCode(const ExchangeResult& result);
+std::string SocketErrorText(int code);
+
+}  // namespace quenlo::platform::http

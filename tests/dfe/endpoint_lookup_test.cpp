@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "dfe/exceptions.h"
+#include "tests/dfe/componente_teste.h"
+#include "tests/support/temp_dir.h"
+
+namespace quenlo::testing {
+namespace {
+
+constexpr const char* kLista = R"(; test list
+[Teste_PE_P]
+Recepcao_1.00 = https://h/r100
+Recepcao_2.00=https://h/r200
+Recepcao=https://h/plain
+WSDL=Teste_WSDL
+SoapAction=Teste_Action
+
+[Teste_WSDL]
+Recepcao_1.00=ns100
+Recepcao_2.00=ns200
+
+[Teste_Action]
+Recepcao_1.00=act100
+Recepcao_2.00=act200
+
+[Teste_SP_H]
+Usar=Teste_SVRS_H
+
+[Teste_SVRS_H]
+Consulta_1.00=https://h/svrs
+
+[Teste_AC_H]
+Usar=Teste_AL_H
+[Teste_AL_H]
+Usar=Teste_AC_H
+
+[Teste_AP_H]
+Usar=teste_ap_h
+
+[Teste_MG_H]
+Usar=Teste_Inexistente
+
+[Teste_RS_H]
+Outro_1.00=https://h/outro
+
+; A name that merely contains an earlier section's name is no loop.
+[Teste_AM_H]
+Usar=AM_H
+[AM_H]
+Consulta_1.00=https://h/am
+)";
+
+struct Lookup {
+  const char* modelo;
+  const char* uf;
+  TFiscTipoAmbiente ambiente;
+  const char* servico;
+  double versao;
+  // Expected outcome: a URL with version, namespace and action, or an error.
+  const char* url;
+  double versaoFinal;
+  const char* namespaceUri;
+  const char* soapAction;
+  const char* erro;
+};
+
+TEST(EndpointLookup, FindsUrlVersionNamespaceAndActionOrFailsWithItsMessage) {
+  const Lookup cases[] = {
+      {"Teste", "PE", taProducao, "Recepcao", 2.00, "https://h/r200", 2.00, "ns200", "act200", nullptr},
+      {"Teste", "PE", taProducao, "Recepcao", 1.50, "https://h/r100", 1.00, "ns100", "act100", nullptr},
+      {"Teste", "PE", taProducao, "Recepcao", 9.00, "https://h/r200", 2.00, "ns200", "act200", nullptr},
+      // Below every listed version: the plain key; no fitting namespace key.
+      {"Teste", "PE", taProducao, "Recepcao", 0.50, "https://h/plain", 0.50, "", "", nullptr},
+      {"teste", "pe", taProducao, "RECEPCAO", 2.00, "https://h/r200", 2.00, "ns200", "act200", nullptr},
+      {"Teste", "SP", taHomologacao, "Consulta", 1.00, "https://h/svrs", 1.00, "", "", nullptr},
+      {"Teste", "AM", taHomologacao, "Consulta", 1.00, "https://h/am", 1.00, "", "", nullptr},
+      {"Teste", "AC", taHomologacao, "Consulta", 1.00, nullptr, 0, nullptr, nullptr,
+       "Redirecionamento circular detectado: Sessão \"Teste_AC_H\" no arquivo \"ListaTeste\""},
+      {"Teste", "AP", taHomologacao, "Consulta", 1.00, nullptr, 0, nullptr, nullptr,
+       "Redirecionamento circular detectado: Sessão \"teste_ap_h\" no arquivo \"ListaTeste\""},
+      {"Teste", "MG", taHomologacao, "Consulta", 1.00, nullptr, 0, nullptr, nullptr,
+       "Sessão \"Teste_Inexistente\", não encontrada no arquivo \"ListaTeste\""},
+      {"Teste", "TO", taHomologacao, "Consulta", 1.00, nullptr, 0, nullptr, nullptr,
+       "Sessão \"Teste_TO_H\", não encontrada no arquivo \"ListaTeste\""},
+      {"Teste", "PE", taHomologacao, "Recepcao", 1.00, nullptr, 0, nullptr, nullptr,
+       "Sessão \"Teste_PE_H\", não encontrada no arquivo \"ListaTeste\""},
+      {"Teste", "RS", taHomologacao, "Consulta", 1.00, nullptr, 0, nullptr, nullptr,
+       "URL para o serviço \"Consulta\" não encontrada na sessão \"Teste_RS_H\" no arquivo "
+       "\"ListaTeste\""},
+      {"Teste", "", taHomologacao, "Consulta", 1.00, nullptr, 0, nullptr, nullptr,
+       "UF não pode ser vazia"},
+      {"", "SP", taHomologacao, "Consulta", 1.00, nullptr, 0, nullptr, nullptr,
+       "ModeloDFe não pode ser vazio"},
+  };
+  auto dfe = Criar<TComponenteTeste>();
+  dfe->Configuracoes().WebServices().SetResourceName("ListaTeste");
+  dfe->Configuracoes().WebServices().SetParams(kLista);
+  for (const Lookup& c : cases) {
+    SCOPED_TRACE(std::string(c.modelo) + "_" + c.uf + " " + c.servico);
+    double versao = c.versao;
+    std::string url = "x", servico = "x", action = "x";
+    if (c.erro) {
+      try {
+        dfe->LerServicoDeParams(c.modelo, c.uf, c.ambiente, c.servico, versao, url, servico,
+                                action);
+        ADD_FAILURE() << "no exception";
+      } catch (const EFiscDFeException& e) {
+        EXPECT_EQ(std::string(e.what()), c.erro);
+      }
+      continue;
+    }
+    dfe->LerServicoDeParams(c.modelo, c.uf, c.ambiente, c.servico, versao, url, servico, action);
+    EXPECT_EQ(url, c.url);
+    EXPECT_DOUBLE_EQ(versao, c.versaoFinal);
+    EXPECT_EQ(servico, c.namespaceUri);
+    EXPECT_EQ(action, c.soapAction);
+  }
+}
+
+TEST(EndpointLookup, KeyLookupWithinOneSection) {
+  auto dfe = Criar<TComponenteTeste>();
+  dfe->Configuracoes().WebServices().SetParams(
+      "[S]\nSvc_1.00=a\nsvc_1.50=b\nSVC_1.5=c\nSvc_x=d\nSvc=plain\n");
+  struct Case {
+    double pedida;
+    const char* url;
+    double achada;
+  } cases[] = {
+      {1.50, "b", 1.50},   // the exact key
+      {1.70, "b", 1.50},   // of two keys of one version the first in file order
+      {1.20, "a", 1.00},
+      {0.90, "plain", 0},  // "Svc_x" is no version
+  };
+  for (const Case& c : cases) {
+    double versao = c.pedida;
+    std::string url;
+    dfe->LerServicoChaveDeParams("s", "Svc", versao, url);
+    EXPECT_EQ(url, c.url) << c.pedida;
+    EXPECT_DOUBLE_EQ(versao, c.achada) << c.pedida;
+  }
+  double versao = 1.0;
+  std::string url = "x";
+  dfe->LerServicoChaveDeParams("Nenhuma", "Svc", versao, url);
+  EXPECT_EQ(url, "");
+  EXPECT_DOUBLE_EQ(versao, 1.0);
+}
+
+TEST(EndpointLookup, AListBesideTheProgramReplacesTheEmbeddedOneWhole) {
+  TempDir pasta;
+  EnvVar programa("QUENLO_PROGRAM_DIR", pasta.Path());
+
+  auto embutida = Criar<TComponenteTeste>();
+  embutida->Configuracoes().WebServices().SetResourceName("FiscServicosExemplo");
+  EXPECT_EQ(embutida->LerURLDeParams("Exemplo", "RJ", taHomologacao, "Consulta", 1.0),
+            "https://127.0.0.1:8443/exemplo/consulta");
+
+  WriteFileBytes(pasta / "FiscServicosExemplo.ini",
+                 "[Exemplo_SP_H]\r\nConsulta_1.00=https://127.0.0.1:9/arquivo\r\n");
+  auto doArquivo = Criar<TComponenteTeste>();
+  doArquivo->Configuracoes().WebServices().SetResourceName("FiscServicosExemplo");
+  EXPECT_EQ(doArquivo->LerURLDeParams("Exemplo", "SP", taHomologacao, "Consulta", 1.0),
+            "https://127.0.0.1:9/arquivo");
+  // No merging: a section only the embedded list has is gone, and the
+  // message still names the list by its resource name.
+  try {
+    doArquivo->LerURLDeParams("Exemplo", "RJ", taHomologacao, "Consulta", 1.0);
+    ADD_FAILURE() << "no exception";
+  } catch (const EFiscDFeException& e) {
+    EXPECT_STREQ(e.what(),
+                 "Sessão \"Exemplo_RJ_H\", não encontrada no arquivo \"FiscServicosExemplo\"");
+  }
+}
+
+TEST(EndpointLookup, AMissingEmbeddedListIsAnError) {
+  TempDir pasta;
+  EnvVar programa("QUENLO_PROGRAM_DIR", pasta.Path());
+  auto dfe = Criar<TComponenteTeste>();
+  dfe->Configuracoes().WebServices().SetResourceName("NaoExiste");
+  EXPECT_THROW(dfe->LerURLDeParams("X", "SP", taHomologacao, "Y", 1.0), platform::Exception);
+}
+
+TEST(EndpointLookup, TheStoreIsReadOnceUntilReloadedOnPurpose) {
+  auto dfe = Criar<TComponenteTeste>();
+  TWebServicesConf& ws = dfe->Configuracoes().WebServices();
+  ws.SetParams("[T_SP_H]\nS=https://h/um\n");
+  EXPECT_EQ(dfe->LerURLDeParams("T", "SP", taHomologacao, "S", 0), "https://h/um");
+  ws.SetParams("[T_SP_H]\nS=https://h/dois\n");
+  EXPECT_EQ(dfe->LerURLDeParams("T", "SP", taHomologacao, "S", 0), "https://h/um");
+  dfe->CarregarListaServicos(false);
+  EXPECT_EQ(dfe->LerURLDeParams("T", "SP", taHomologacao, "S", 0), "https://h/dois");
+}
+
+}  // namespace
+}  // namespace quenlo::testing
