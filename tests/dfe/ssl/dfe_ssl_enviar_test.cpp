@@ -229,8 +229,9 @@ TEST_F(PfxDownloadTest, DownloadFailures) {
     EXPECT_EQ(MessageOf([&] { ssl->CarregarCertificado(); }), expected);
     EXPECT_FALSE(ssl->CertificadoLido());
     EXPECT_EQ(ssl->URLPFX(), Url());  // a failure does not lose the source
-    if (!c.cachedPfx.empty())
+    if (!c.cachedPfx.empty()) {
       EXPECT_EQ(testing::ReadFileBytes(cache), testing::ReadFileBytes(c.cachedPfx));
+    }
   }
   // A cache file that cannot be read is replaced by a new download.
   testing::WriteFileBytes(cache, "estragado");
