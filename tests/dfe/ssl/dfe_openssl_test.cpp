@@ -9,21 +9,13 @@
 #include "dfe/ssl/dfe_openssl.h"
 #include "dfe/ssl/dfe_ssl.h"
 #include "tests/fakes/pki/test_pki.h"
+#include "tests/support/message_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenlo {
 namespace {
 
 using testing::Pki;
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EFiscDFeException& e) {
-    return e.what();
-  }
-  return "no exception";
-}
 
 class OpenSSLBackEndTest : public ::testing::Test {
  protected:
@@ -75,7 +67,7 @@ TEST_F(OpenSSLBackEndTest, LoadingFailuresCarryTheOpenSSLError) {
   for (const auto& [file, senha] : {std::pair{Pki().empresa.pfxModern, std::string("errada")},
                                     std::pair{Pki().naoPfx, std::string("1234")}}) {
     Pfx(file, senha);
-    const std::string message = MessageOf([&] { ssl.CarregarCertificado(); });
+    const std::string message = testing::MessageOf<EFiscDFeException>([&] { ssl.CarregarCertificado(); });
     EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
     EXPECT_GT(message.size(), prefix.size() + 4) << message;  // code and text follow
   }
@@ -91,7 +83,7 @@ TEST_F(OpenSSLBackEndTest, UnsupportedOperationsNameTheClass) {
       {[&] { ssl.LerCertificadosStore(); },
        "\"LerCertificadosStore\" não suportado em: TDFeOpenSSL"},
   };
-  for (const auto& [action, message] : cases) EXPECT_EQ(MessageOf(action), message);
+  for (const auto& [action, message] : cases) EXPECT_EQ(testing::MessageOf<EFiscDFeException>(action), message);
 }
 
 TEST_F(OpenSSLBackEndTest, SignsLikeTheOpensslToolAndChecksExactDigests) {
@@ -111,11 +103,11 @@ TEST_F(OpenSSLBackEndTest, SignsLikeTheOpensslToolAndChecksExactDigests) {
 TEST_F(OpenSSLBackEndTest, DigestAndKeyFailures) {
   // A PFX without a key gives no certificate either; signing tries to load it.
   Pfx(Pki().pfxSemChave);
-  EXPECT_EQ(MessageOf([&] { ssl.CalcHash(std::string("a"), dgstSHA1, outHexa, true); }).rfind(
+  EXPECT_EQ(testing::MessageOf<EFiscDFeException>([&] { ssl.CalcHash(std::string("a"), dgstSHA1, outHexa, true); }).rfind(
                 "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada",
                 0),
             0u);
-  const std::string md2 = MessageOf([&] { ssl.CalcHash(std::string("a"), dgstMD2); });
+  const std::string md2 = testing::MessageOf<EFiscDFeException>([&] { ssl.CalcHash(std::string("a"), dgstMD2); });
   EXPECT_EQ(md2.rfind("Erro ao carregar Digest: md2\r\nError: ", 0), 0u) << md2;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/clock/clock.h"
 #include "tests/fakes/fake_server.h"
 #include "tests/fakes/pki/test_pki.h"
+#include "tests/support/message_of.h"
 #include "tests/fakes/test_tls.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,15 +25,6 @@ namespace {
 using testing::FakeServer;
 using testing::Pki;
 using testing::ScriptedReply;
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EFiscDFeException& e) {
-    return e.what();
-  }
-  return "no exception";
-}
 
 class GatewaySendTest : public ::testing::Test {
  protected:
@@ -97,7 +89,7 @@ TEST_F(GatewaySendTest, WorkerResultsAndFailures) {
   EXPECT_NE(failure.find("<falha/>"), std::string::npos);
   EXPECT_EQ(send("/vazio"), "raised: Timeout - Não foi possível obter a resposta do servidor");
   std::string empty;
-  EXPECT_EQ(MessageOf([&] { ssl->Enviar(empty, server.Url("/ok"), "urn:op"); }),
+  EXPECT_EQ(testing::MessageOf<EFiscDFeException>([&] { ssl->Enviar(empty, server.Url("/ok"), "urn:op"); }),
             "TDFeSendThread, parâmetros inválidos");
 }
 
@@ -116,7 +108,7 @@ TEST_F(GatewaySendTest, SubSecondTimeOutGivesUpAtOnceAndDestructionStopsTheWorke
   ssl->SetClock(&clock);
   ssl->SetSleeper(&clock);
   std::string xml = "<env/>";
-  EXPECT_EQ(MessageOf([&] { ssl->Enviar(xml, server.Url("/lento"), "urn:op"); }),
+  EXPECT_EQ(testing::MessageOf<EFiscDFeException>([&] { ssl->Enviar(xml, server.Url("/lento"), "urn:op"); }),
             "Timeout - Não foi possível obter a resposta do servidor");
   EXPECT_LE(clock.SleptMs(), 50);
   // The abandoned worker still waits for the server; destroying the gateway
@@ -226,7 +218,7 @@ TEST_F(PfxDownloadTest, DownloadFailures) {
     server->Script("/cert.pfx", c.reply);
     std::string expected = c.message;
     expected.replace(expected.find("%s"), 2, Url());
-    EXPECT_EQ(MessageOf([&] { ssl->CarregarCertificado(); }), expected);
+    EXPECT_EQ(testing::MessageOf<EFiscDFeException>([&] { ssl->CarregarCertificado(); }), expected);
     EXPECT_FALSE(ssl->CertificadoLido());
     EXPECT_EQ(ssl->URLPFX(), Url());  // a failure does not lose the source
     if (!c.cachedPfx.empty()) {

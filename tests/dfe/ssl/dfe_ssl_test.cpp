@@ -8,21 +8,13 @@
 #include "dfe/ssl/dfe_ssl.h"
 #include "platform/clock/clock.h"
 #include "tests/fakes/pki/test_pki.h"
+#include "tests/support/message_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenlo {
 namespace {
 
 using testing::Pki;
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EFiscDFeException& e) {
-    return e.what();
-  }
-  return "no exception";
-}
 
 // A gateway on the store back end with the company's PFX file.
 std::unique_ptr<TDFeSSL> GatewayWithPfx() {
@@ -52,7 +44,7 @@ TEST(DFeSSLBackEndTest, RefusedLibrariesKeepThePreviousBackEnd) {
        "Suporte a \"xsMsXmlCapicom\" disponível apenas em MSWINDOWS, e sem a diretiva de "
        "compilação {$DEFINE DFE_SEM_MSXML}"},
   };
-  for (const auto& c : cases) EXPECT_EQ(MessageOf(c.set), c.message);
+  for (const auto& c : cases) EXPECT_EQ(testing::MessageOf<EFiscDFeException>(c.set), c.message);
   EXPECT_EQ(ssl.SSLCryptLib(), cryOpenSSL);
   EXPECT_EQ(ssl.SSLCryptClass().ClassName(), "TDFeOpenSSL");
   EXPECT_EQ(ssl.SSLXmlSignLib(), xsNone);
@@ -99,7 +91,7 @@ TEST(DFeSSLBackEndTest, BaseClassesNameWhatTheyDoNotSupport) {
       {[&] { ssl.CarregarCertificado(); },
        "DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !"},
   };
-  for (const auto& [action, message] : cases) EXPECT_EQ(MessageOf(action), message);
+  for (const auto& [action, message] : cases) EXPECT_EQ(testing::MessageOf<EFiscDFeException>(action), message);
   EXPECT_EQ(crypt.Versao(), "");
 }
 
@@ -199,7 +191,7 @@ TEST(DFeSSLHashTest, OutputModesAndInputErrors) {
       {[&] { ssl->ValidarHash(static_cast<std::istream*>(nullptr), dgstSHA1, "x"); },
        "Stream inválido"},
   };
-  for (const auto& [action, message] : errors) EXPECT_EQ(MessageOf(action), message);
+  for (const auto& [action, message] : errors) EXPECT_EQ(testing::MessageOf<EFiscDFeException>(action), message);
 }
 
 TEST(DFeSSLHashTest, HmacEqualsTheOpensslToolForEveryDigestAndKeyLength) {
@@ -284,8 +276,8 @@ TEST_F(DFeSSLSignTest, Utf8DeclarationSurvivesTheSigner) {
 
 TEST_F(DFeSSLSignTest, SchemaValidationChecksTheFileFirst) {
   std::string msg = "antes";
-  EXPECT_EQ(MessageOf([&] { ssl.Validar("<a/>", "", msg); }), "Arquivo de Schema não especificado");
-  EXPECT_EQ(MessageOf([&] { ssl.Validar("<a/>", "/nao/existe.xsd", msg); }),
+  EXPECT_EQ(testing::MessageOf<EFiscDFeException>([&] { ssl.Validar("<a/>", "", msg); }), "Arquivo de Schema não especificado");
+  EXPECT_EQ(testing::MessageOf<EFiscDFeException>([&] { ssl.Validar("<a/>", "/nao/existe.xsd", msg); }),
             "Arquivo \r\n/nao/existe.xsd\r\nNão encontrado");
   testing::TempDir dir;
   testing::WriteFileBytes(dir / "s.xsd", "<schema/>");
@@ -304,9 +296,9 @@ TEST_F(DFeSSLSignTest, DigestOfTheSignatureMethod) {
   EXPECT_EQ(signer.Digest(signed_(dsig + "rsa-sha1")), dgstSHA1);
   EXPECT_EQ(signer.Digest(signed_(more + "RSA-SHA256")), dgstSHA256);
   EXPECT_EQ(signer.Digest(signed_(more + "rsa-sha512")), dgstSHA512);
-  EXPECT_EQ(MessageOf([&] { signer.Digest(signed_(more + "rsa-sha384")); }),
+  EXPECT_EQ(testing::MessageOf<EFiscDFeException>([&] { signer.Digest(signed_(more + "rsa-sha384")); }),
             "Digest Algorithm, \"rsa-sha384\" não suportado");
-  EXPECT_EQ(MessageOf([&] { signer.Digest("<a/>"); }),
+  EXPECT_EQ(testing::MessageOf<EFiscDFeException>([&] { signer.Digest("<a/>"); }),
             "Não foi possivel recuperar o \"Digest Algorithm\" do XML");
 }
 
@@ -329,7 +321,7 @@ TEST(DFeSSLCnpjTest, DocumentAgainstTheCertificate) {
     if (c.message.empty())
       EXPECT_NO_THROW(ssl->ValidarCNPJCertificado(c.documento));
     else
-      EXPECT_EQ(MessageOf([&] { ssl->ValidarCNPJCertificado(c.documento); }), c.message);
+      EXPECT_EQ(testing::MessageOf<EFiscDFeException>([&] { ssl->ValidarCNPJCertificado(c.documento); }), c.message);
   }
   // A certificate of a person (CPF) checks nothing.
   ssl->SetArquivoPFX(Pki().pessoa.pfxModern);

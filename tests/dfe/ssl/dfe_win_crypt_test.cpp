@@ -13,6 +13,7 @@
 #include "platform/certstore/pfx.h"
 #include "platform/ui/ui.h"
 #include "tests/fakes/pki/test_pki.h"
+#include "tests/support/message_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenlo {
@@ -20,15 +21,6 @@ namespace {
 
 using testing::Pki;
 using testing::PkiClient;
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EFiscDFeException& e) {
-    return e.what();
-  }
-  return "no exception";
-}
 
 std::string Der64(const PkiClient& client) {
   return platform::certstore::EncodeBase64(
@@ -140,7 +132,7 @@ TEST_F(WinCryptTest, LoadingFailuresWithTheirMessages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.source();
-    EXPECT_EQ(MessageOf([&] { ssl.CarregarCertificado(); }), c.message);
+    EXPECT_EQ(testing::MessageOf<EFiscDFeException>([&] { ssl.CarregarCertificado(); }), c.message);
     EXPECT_FALSE(ssl.CertificadoLido());
   }
 }
@@ -169,7 +161,7 @@ TEST_F(WinCryptTest, StoreLookupBySerialAndLocation) {
   }
   ssl.SetStoreLocation(slLocalMachine);
   ssl.SetNumeroSerie("1A2B3C4D5E6F");
-  EXPECT_EQ(MessageOf([&] { ssl.CarregarCertificado(); }),
+  EXPECT_EQ(testing::MessageOf<EFiscDFeException>([&] { ssl.CarregarCertificado(); }),
             "Certificado Série: \"1A2B3C4D5E6F\", não encontrado!");
 }
 
@@ -279,7 +271,7 @@ TEST_F(WinCryptTest, DigestAndKeyFailures) {
       {[&] { ssl.CalcHash(std::string("a"), dgstSHA1, outHexa, true); },
        "DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !"},
   };
-  for (const auto& [action, message] : cases) EXPECT_EQ(MessageOf(action), message);
+  for (const auto& [action, message] : cases) EXPECT_EQ(testing::MessageOf<EFiscDFeException>(action), message);
 }
 
 // A store whose only certificate came without its private key.
@@ -298,7 +290,7 @@ class KeylessStoreTest : public WinCryptTest {
 TEST_F(KeylessStoreTest, NeitherSignsNorExports) {
   ssl.CarregarCertificado();
   EXPECT_EQ(ssl.CertTipo(), tpcDesconhecido);
-  EXPECT_EQ(MessageOf([&] { ssl.CalcHash(std::string("a"), dgstSHA1, outHexa, true); }),
+  EXPECT_EQ(testing::MessageOf<EFiscDFeException>([&] { ssl.CalcHash(std::string("a"), dgstSHA1, outHexa, true); }),
             "Falha em obter Provedor de Criptografia do Certificado. Erro: 8009200B , erro: "
             "$8009200B");
   EXPECT_THROW(ssl.SSLCryptClass().CertPFXData(), EFiscDFeExceptionNoPrivateKey);

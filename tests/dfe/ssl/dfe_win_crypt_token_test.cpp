@@ -10,6 +10,7 @@
 #include "dfe/ssl/dfe_win_crypt.h"
 #include "platform/certstore/pkcs11_token.h"
 #include "tests/fakes/pki/test_pki.h"
+#include "tests/support/message_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenlo {
@@ -18,15 +19,6 @@ namespace {
 using testing::Pki;
 
 constexpr const char* kModule = "/usr/lib/softhsm/libsofthsm2.so";
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EFiscDFeException& e) {
-    return e.what();
-  }
-  return "no exception";
-}
 
 // One token for the whole suite: the module reads its configuration once
 // per process.
@@ -103,7 +95,7 @@ TEST_F(TokenTest, SignsWithTheTokenKeyAfterSettingThePin) {
 
 TEST_F(TokenTest, WrongPinIsRefusedAndForgotten) {
   auto ssl = Gateway("0000");
-  EXPECT_EQ(MessageOf([&] { ssl->CarregarCertificado(); }),
+  EXPECT_EQ(testing::MessageOf<EFiscDFeException>([&] { ssl->CarregarCertificado(); }),
             "O cartão não pode ser acessado porque o PIN errado foi apresentado.");
   EXPECT_EQ(ssl->Senha(), "");  // not presented again by the next load
   EXPECT_TRUE(TDFeWinCrypt::SeriesComPin().empty());
@@ -111,7 +103,7 @@ TEST_F(TokenTest, WrongPinIsRefusedAndForgotten) {
   ssl->CarregarCertificado();
   EXPECT_EQ(ssl->CertTipo(), tpcA3);
   const std::string failure =
-      MessageOf([&] { ssl->CalcHash(std::string("a"), dgstSHA1, outHexa, true); });
+      testing::MessageOf<EFiscDFeException>([&] { ssl->CalcHash(std::string("a"), dgstSHA1, outHexa, true); });
   EXPECT_EQ(failure.rfind("Falha em obter Provedor de Criptografia do Certificado. Erro: 8009200B", 0),
             0u)
       << failure;
