@@ -294,6 +294,7 @@ std::string TDFeWinCrypt::SelecionarCertificado() {
   AbrirStore();
   platform::ChoiceList list;
   list.title = "Selecione um Certificado";
+  list.prompt = "Selecione o Certificado que deseja utilizar:";
   list.columns = {"Emitido para", "Número de série", "Validade"};
   std::vector<std::string> serials;
   for (const auto& entry : FpStore->Entries()) {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -37,6 +38,7 @@ int RunChoiceDialog(const ChoiceList& list) {
   QObject::connect(table, &QTableWidget::cellDoubleClicked, &dialog, &QDialog::accept);
 
   auto* layout = new QVBoxLayout(&dialog);
+  if (!list.prompt.empty()) layout->addWidget(new QLabel(QString::fromStdString(list.prompt), &dialog));
   layout->addWidget(table);
   layout->addWidget(buttons);
   dialog.resize(640, 320);

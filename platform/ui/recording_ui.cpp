@@ -70,8 +70,9 @@ std::string RecordingUi::OpenFile(const FileDialogOptions& options) {
 }
 
 int RecordingUi::Choose(const ChoiceList& list) {
-  interactions_.push_back({Interaction::Choose, MessageKind::Plain, list.title, {}, !ending_});
-  Echo(ending_ ? "choose (not shown)" : "choose", {}, list.title);
+  const std::string text = list.prompt.empty() ? list.title : list.title + ": " + list.prompt;
+  interactions_.push_back({Interaction::Choose, MessageKind::Plain, text, {}, !ending_});
+  Echo(ending_ ? "choose (not shown)" : "choose", {}, text);
   if (ending_ || choices_.empty()) return -1;
   const int index = choices_.front();
   choices_.pop_front();

@@ -213,6 +213,7 @@ TEST_F(WinCryptTest, SelectionDialogLoadsTheChosenCertificate) {
   EXPECT_EQ(ssl.SelecionarCertificado(), "008899AABBCCDD");
   platform::SetCurrentUi(nullptr);
   EXPECT_EQ(ui.shown.title, "Selecione um Certificado");
+  EXPECT_EQ(ui.shown.prompt, "Selecione o Certificado que deseja utilizar:");
   ASSERT_EQ(ui.shown.rows.size(), 4u);
   EXPECT_EQ(ui.shown.rows[2], (std::vector<std::string>{"OUTRA EMPRESA SA", "008899AABBCCDD",
                                                          "31/12/2049"}));
