@@ -26,9 +26,9 @@ struct FileDialogOptions {
 // Rows of a choice list (for example the certificates of a store).
 struct ChoiceList {
   std::string title;
-  std::string prompt;  // shown above the list when not empty
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
+  std::string prompt;  // shown above the list when not empty
 };
 
 class Ui {
