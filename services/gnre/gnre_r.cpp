@@ -130,7 +130,9 @@ bool TGNRER::LerXml2() {
   n.c14_dataVencimento = Data(l, "dataVencimento");
   n.c15_convenio = Texto(l, "convenio");
 
-  if (!l.rExtrai(3, "documentoOrigem").empty()) {
+  // Everything below is searched inside the first item only: searching the
+  // whole item list would let a second item's amounts replace the first's.
+  if (!l.rExtrai(4, "documentoOrigem").empty()) {
     n.c28_tipoDocOrigem =
         static_cast<int>(l.rAtributo("tipo", "documentoOrigem").TryAsInt64().value_or(0));
     n.c04_docOrigem = Texto(l, "documentoOrigem");
@@ -147,18 +149,18 @@ bool TGNRER::LerXml2() {
       {"41", &TGNRE::JurosICMS},          {"42", &TGNRE::JurosFECP},
       {"51", &TGNRE::AtualMonetICMS},     {"52", &TGNRE::AtualMonetFECP},
   };
-  for (int i = 1; !l.rExtrai(3, "valor", "", i).empty(); ++i) {
+  for (int i = 1; !l.rExtrai(4, "valor", "", i).empty(); ++i) {
     const std::string tipo = l.rAtributo("tipo", "valor").AsString();
     for (const Destino& d : kValores)
       if (tipo == d.tipo) n.*d.campo = Decimal(l, "valor");
   }
 
-  if (!l.rExtrai(3, "referencia").empty()) LerReferencia(l, n.referencia);
+  if (!l.rExtrai(4, "referencia").empty()) LerReferencia(l, n.referencia);
 
-  if (!l.rExtrai(3, "contribuinteDestinatario").empty()) {
+  if (!l.rExtrai(4, "contribuinteDestinatario").empty()) {
     n.c37_razaoSocialDestinatario = Texto(l, "razaoSocial");
     n.c38_municipioDestinatario = Texto(l, "municipio");
-    if (!l.rExtrai(4, "identificacao").empty()) {
+    if (!l.rExtrai(5, "identificacao").empty()) {
       n.c35_idContribuinteDestinatario = Texto(l, "CNPJ");
       n.c34_tipoIdentificacaoDestinatario = 1;
       if (n.c35_idContribuinteDestinatario.empty()) {
@@ -169,8 +171,8 @@ bool TGNRER::LerXml2() {
     }
   }
 
-  if (!l.rExtrai(3, "camposExtras").empty()) {
-    for (int i = 1; !l.rExtrai(4, "campoExtra", "", i).empty(); ++i) {
+  if (!l.rExtrai(4, "camposExtras").empty()) {
+    for (int i = 1; !l.rExtrai(5, "campoExtra", "", i).empty(); ++i) {
       TCampoExtra& c = n.camposExtras.New()->CampoExtra();
       c.codigo = Inteiro(l, "codigo");
       c.valor = Texto(l, "valor");
