@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "dfe/criar.h"
+#include "dfe/exceptions.h"
 #include "platform/path/path.h"
 #include "platform/text/number.h"
 #include "services/gnre/fisc_gnre_guia_class.h"
