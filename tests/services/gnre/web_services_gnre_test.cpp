@@ -364,6 +364,23 @@ TEST_F(GnreWebServicesTest, PrinterLinkAndPrintingAfterTheSend) {
   EXPECT_TRUE(gnre->Enviar(true));
 }
 
+TEST_F(GnreWebServicesTest, GenericSendPostsTheCallersMessage) {
+  servidor->Script("/outro", ScriptedReply::With(200, GnreEnvelope("Outro", "resposta", "<ok>sim</ok>")));
+  auto envio = Criar<TGNREEnvioWebService>(*gnre);
+  envio->URLEnvio = servidor->Url("/outro");
+  envio->SoapActionEnvio = "http://www.gnre.pe.gov.br/webservice/Outro";
+  envio->XMLEnvio = "<pedido versao=\"1.07\"><a>1</a></pedido>";
+  EXPECT_TRUE(envio->Executar());
+  EXPECT_EQ(envio->Versao(), "1.07");
+  EXPECT_NE(servidor->Last().body.find("<versaoDados>1.07</versaoDados>"), std::string::npos);
+  EXPECT_NE(servidor->Last().body.find("<gnreDadosMsg xmlns=\"http://www.gnre.pe.gov.br/webservice/Outro\">"
+                                       "<pedido versao=\"1.07\"><a>1</a></pedido>"),
+            std::string::npos);
+  EXPECT_NE(envio->RetWS().find("<ok>sim</ok>"), std::string::npos);
+  EXPECT_EQ(gnre->WebServices().EnvioWebService(), nullptr);
+
+}
+
 TEST(FiscGNRETest, CodesSchemasAndNames) {
   EXPECT_TRUE(TFiscGNRE::CstatConfirmada(100));
   EXPECT_TRUE(TFiscGNRE::CstatConfirmada(150));
