@@ -341,11 +341,13 @@ bool TGuias::LoadFromIni(const std::string& AIniString) {
 bool TGuias::LoadFromString(const std::string& AXMLString, bool AGerarGNRE) {
   std::string texto = AXMLString;
   while (texto.find("</guias>") != std::string::npos) {
+    // Each piece ends with its closing tag: a piece that stopped before
+    // "</guias>" would leave it in the text and the loop would never end.
     std::size_t fim = texto.find("</GNREProc>");
     if (fim != std::string::npos)
       fim += std::string_view("</GNREProc>").size();
     else
-      fim = texto.find("</guias>");
+      fim = texto.find("</guias>") + std::string_view("</guias>").size();
     const std::string parte = texto.substr(0, fim);
     texto = platform::Trim(std::string_view(texto).substr(fim));
 
