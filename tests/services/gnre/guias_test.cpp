@@ -220,7 +220,9 @@ TEST_F(GuiasTest, LoadingFromTextAddsOneGuidePerGuideList) {
     t.guias.Clear();
     EXPECT_EQ(t.guias.LoadFromString(c.texto), c.guias > 0);
     ASSERT_EQ(t.guias.Count(), c.guias);
-    if (c.guias) EXPECT_EQ(t.guias.Items(0)->GNRE().c01_UfFavorecida, c.uf);
+    if (c.guias) {
+      EXPECT_EQ(t.guias.Items(0)->GNRE().c01_UfFavorecida, c.uf);
+    }
   }
 }
 
@@ -319,8 +321,13 @@ TEST_F(GuiasTest, PrintingAndMailNeedTheirComponents) {
   EXPECT_EQ(MessageOf<EFiscGNREException>([&] { guia.ImprimirPDF(); }), semImpressora);
   EXPECT_EQ(MessageOf<EFiscGNREException>([&] { t.guias.Imprimir(); }), semImpressora);
   EXPECT_EQ(MessageOf<EFiscGNREException>([&] { t.guias.ImprimirPDF(); }), semImpressora);
-  EXPECT_EQ(MessageOf<EFiscDFeException>([&] { guia.EnviarEmail("a@b.invalid", "GNRE"); }),
+  t.Conf().Arquivos().SetSalvar(true);
+  t.Conf().Arquivos().SetPathGNRE(dir / "gnre");
+  EXPECT_EQ(MessageOf<EFiscGNREException>([&] { guia.EnviarEmail("a@b.invalid", "GNRE"); }),
             "Componente FiscMail não associado");
+  // Nothing was generated or saved for it.
+  EXPECT_EQ(guia.XMLOriginal(), "");
+  EXPECT_FALSE(platform::DirectoryExists(dir / "gnre"));
 
   t.componente->impressora = true;
   guia.Imprimir();
