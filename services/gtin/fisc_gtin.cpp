@@ -28,8 +28,9 @@ void TFiscGTIN::SetStatus(TStatusFiscGTIN status) {
 bool TFiscGTIN::Consultar(const std::string& aGTIN) {
   TGTINConsulta& consulta = WebServices().Consulta();
   consulta.SetGTIN(aGTIN);
-  consulta.Executar();
-  return true;
+  // False when the log handler took a failure as handled: the reply fields
+  // then hold nothing to rely on.
+  return consulta.Executar();
 }
 
 void TFiscGTIN::LerServicoDeParams(TLayOutGTIN layout, double& versao, std::string& url) {

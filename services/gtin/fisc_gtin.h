@@ -36,7 +36,8 @@ class TFiscGTIN : public TFiscDFe {
   void SetStatus(TStatusFiscGTIN status);
 
   // Consults `aGTIN` (its digits alone); the reply fields stay on
-  // WebServices().Consulta(). Failures of the call raise.
+  // WebServices().Consulta(). Failures of the call raise, or return false
+  // when OnGerarLog marked them handled.
   bool Consultar(const std::string& aGTIN);
 
   using TFiscDFe::LerServicoDeParams;

@@ -1,9 +1,5 @@
 #include "services/gtin/gtin_consulta.h"
 
-#include <cstdio>
-
-#include "dfe/xml/leitor.h"
-#include "dfe/xml/xml_document.h"
 #include "platform/text/ascii.h"
 #include "platform/text/number.h"
 #include "services/gtin/conteudo_elemento.h"
@@ -13,32 +9,6 @@
 
 namespace quenlo {
 namespace {
-
-std::string SubstituirTodos(std::string texto, std::string_view de, std::string_view para) {
-  for (std::size_t p = texto.find(de); p != std::string::npos; p = texto.find(de, p + para.size()))
-    texto.replace(p, de.size(), para);
-  return texto;
-}
-
-bool XmlBemFormado(const std::string& xml) {
-  try {
-    TFiscXmlDocument documento;
-    documento.LoadFromXml(xml);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-// The reply as the reader takes it: references decoded (the service may
-// send the result escaped as text) and every ampersand escaped again, so a
-// raw "&" in a description reads intact. When that does not parse (a
-// description with an escaped "<"), the content as it came is read instead.
-std::string XmlDoRetorno(const std::string& conteudo) {
-  std::string decodificado = SubstituirTodos(DecodificarEntidades(conteudo), "&", "&amp;");
-  if (XmlBemFormado(decodificado) || !XmlBemFormado(conteudo)) return decodificado;
-  return conteudo;
-}
 
 std::string NCMComOitoDigitos(const std::string& ncm) {
   if (ncm.empty()) return {};
@@ -81,8 +51,8 @@ void TGTINConsulta::DefinirURL() {
   FUF = ws.UF();
   double versao = VersaoGTINToDbl(ConfiguracoesGTIN().Geral().VersaoDF());
   FPURL.clear();
-  FPGTIN.TFiscDFe::LerServicoDeParams(FPGTIN.GetNomeModeloDFe(), FUF, ws.Ambiente(),
-                                      LayOutGTINToServico(FPLayout), versao, FPURL);
+  FPGTIN.LerServicoDeParams(FPGTIN.GetNomeModeloDFe(), FUF, ws.Ambiente(),
+                            LayOutGTINToServico(FPLayout), versao, FPURL);
   FPVersaoServico = platform::FormatFixed(versao, 2, '.');
 }
 
@@ -97,7 +67,7 @@ bool TGTINConsulta::TratarResposta() {
   FPRetWS = ConteudoDoElemento(FPRetornoWS, "ccgConsGTINResponse");
 
   TRetConsultarGTIN retorno;
-  retorno.XmlRetorno = XmlDoRetorno(FPRetWS);
+  retorno.XmlRetorno = XmlDaResposta(FPRetWS);
   retorno.LerXml();
 
   Fversao = retorno.versao;

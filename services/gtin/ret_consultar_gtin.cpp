@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "dfe/xml/leitor.h"
 #include "dfe/xml/xml_base.h"
 #include "dfe/xml/xml_document.h"
 
@@ -12,7 +13,29 @@ TFiscVariant Filho(const TFiscXmlNode& pai, const char* nome, TFiscTipoCampo tip
   return LerConteudoNo(pai.Childrens().FindAnyNs(nome), tipo);
 }
 
+std::string SubstituirTodos(std::string texto, std::string_view de, std::string_view para) {
+  for (std::size_t p = texto.find(de); p != std::string::npos; p = texto.find(de, p + para.size()))
+    texto.replace(p, de.size(), para);
+  return texto;
+}
+
+bool XmlBemFormado(const std::string& xml) {
+  try {
+    TFiscXmlDocument documento;
+    documento.LoadFromXml(xml);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace
+
+std::string XmlDaResposta(const std::string& conteudo) {
+  std::string decodificado = SubstituirTodos(DecodificarEntidades(conteudo), "&", "&amp;");
+  if (XmlBemFormado(decodificado) || !XmlBemFormado(conteudo)) return decodificado;
+  return conteudo;
+}
 
 bool TRetConsultarGTIN::LerXml() {
   try {

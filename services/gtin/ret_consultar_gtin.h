@@ -26,4 +26,11 @@ class TRetConsultarGTIN {
   bool LerXml();
 };
 
+// The result content of a reply as the reader takes it: character references
+// decoded (the service may send the result escaped as text) and every "&"
+// escaped again, so a raw ampersand in a description reads intact. When that
+// does not parse (a description holding an escaped "<"), the content as it
+// came is taken instead.
+std::string XmlDaResposta(const std::string& conteudo);
+
 }  // namespace quenlo

@@ -205,6 +205,13 @@ TEST_F(GtinConsulta, FailuresRaiseAndLeaveTheComponentIdle) {
   EXPECT_EQ(gtin->Status(), stGTINIdle);
   EXPECT_EQ(status, (std::vector<TStatusFiscGTIN>{stGTINConsulta, stGTINIdle}));
 
+  // A failure the log handler takes as handled is not reported as success.
+  gtin->OnGerarLog = [](const std::string& linha, bool& tratado) {
+    tratado = linha.rfind("ERRO: ", 0) == 0;
+  };
+  EXPECT_FALSE(gtin->Consultar("7891234567895"));
+  EXPECT_EQ(gtin->WebServices().Consulta().cStat(), 0);
+
   // No schema file: the family's schema rule stops the lookup.
   TempDir vazia;
   gtin->Configuracoes().Arquivos().SetPathSchemas(vazia.Path());
