@@ -4,6 +4,7 @@
 
 #include "dfe/criar.h"
 #include "platform/ini/ini_file.h"
+#include "platform/path/path.h"
 #include "services/gtin/consultar_gtin.h"
 #include "services/gtin/conteudo_elemento.h"
 #include "services/gtin/fisc_gtin.h"
@@ -69,11 +70,17 @@ TEST(GtinConfiguracao, PathGtinFollowsTheSectionsPathRule) {
   arquivos.SetPathGTIN(pasta / "gtin");
   arquivos.SetSepararPorMes(true);
   arquivos.SetAdicionarLiteral(true);
+  arquivos.SetSepararPorCNPJ(true);
   const std::string caminho =
-      arquivos.GetPathGTIN(platform::DateTime::Encode(2024, 5, 15), "11222333000181");
-  EXPECT_EQ(caminho.substr(0, (pasta / "gtin").size()), pasta / "gtin");
-  EXPECT_NE(caminho.find("202405"), std::string::npos) << caminho;
-  EXPECT_NE(caminho.find("GTIN"), std::string::npos) << caminho;
+      arquivos.GetPathGTIN(platform::DateTime::Encode(2024, 5, 15), "11.222.333/0001-81");
+  EXPECT_EQ(caminho, pasta / "gtin/11222333000181/202405/GTIN");
+  EXPECT_TRUE(platform::DirectoryExists(caminho));
+
+  // Without a GTIN folder the rule starts from PathSalvar.
+  arquivos.SetPathGTIN("");
+  arquivos.SetPathSalvar(pasta / "salvar");
+  EXPECT_EQ(arquivos.GetPathGTIN(platform::DateTime::Encode(2024, 5, 15), "11222333000181"),
+            pasta / "salvar/11222333000181/202405/GTIN");
 }
 
 TEST(GtinMensagens, RequestIsOneLineOfExactTags) {
