@@ -322,6 +322,16 @@ TEST_F(DownloadImagensTest, CodeThatWouldLeaveTheFolderIsListedMissingWithoutARe
   EXPECT_EQ(Marcas().at("  1/2"), "S");
 }
 
+TEST_F(DownloadImagensTest, PictureThatCannotTakeItsNameIsNotCountedAsAdded) {
+  // A folder already holds the picture's name: the download can't be renamed.
+  platform::ForceDirectories(empresa + "/P12.png");
+  servidor.Script("/api/gtin/7891000100103", ScriptedReply::With(200, testing::PngDeTeste()));
+  Executa("12", "12");
+  EXPECT_NE(Memo().find("Total Produtos Econtrados: 0\n"), std::string::npos);
+  EXPECT_NE(Memo().find("   12 - LEITE CONDENSADO\nTotal Produtos não Econtrados: 1"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(empresa + "/PTemp12.png"));
+}
+
 TEST(EnderecoImagemGtin, KeepsTheGtinOnePathSegment) {
   const struct {
     const char* gtin;
