@@ -26,12 +26,14 @@ void TFiscANe::SetStatus(TStatusFiscANe valor) {
 
 bool TFiscANe::VerificarQuantidade(const std::string& modelo) {
   const std::size_t quantidade = FDocumentos->Count();
+  if (quantidade == 1) return true;
   if (quantidade == 0)
     GerarException("ERRO: Nenhum " + modelo + " adicionado");
-  else if (quantidade > 1)
+  else
     GerarException("ERRO: Conjunto de " + modelo + " transmitidos (máximo de 1 " + modelo +
                    ") excedido. Quantidade atual: " + std::to_string(quantidade));
-  return true;
+  // The log handler took the failure: report it, never send a wrong batch.
+  return false;
 }
 
 bool TFiscANe::AverbarCTe() { return VerificarQuantidade("CT-e"); }
@@ -39,12 +41,14 @@ bool TFiscANe::AverbarNFe() { return VerificarQuantidade("NF-e"); }
 bool TFiscANe::DeclararMDFe() { return VerificarQuantidade("MDF-e"); }
 
 bool TFiscANe::Enviar() {
+  bool quantidadeCerta = true;
   switch (Configuracoes().Geral().TipoDoc()) {
-    case tdNFe: AverbarNFe(); break;
-    case tdCTe: AverbarCTe(); break;
-    case tdMDFe: DeclararMDFe(); break;
+    case tdNFe: quantidadeCerta = AverbarNFe(); break;
+    case tdCTe: quantidadeCerta = AverbarCTe(); break;
+    case tdMDFe: quantidadeCerta = DeclararMDFe(); break;
     case tdAddBackMail: break;
   }
+  if (!quantidadeCerta) return false;
   if (!FProvider) throw EFiscANeException(kNenhumaSeguradoraSelecionada);
   FWebService.Enviar().Clear();
   // Keep the provider alive through its own call, even if the call selects

@@ -37,13 +37,14 @@ class TFiscANe : public TFiscDFe {
   void SetStatus(TStatusFiscANe valor);
 
   // Sends the one document of Documentos with the selected insurer. Count
-  // failures go through GerarException; failures of the call itself are
-  // coded items in WebService().Enviar().Erros. True unless it raises.
+  // failures go through GerarException (false, nothing sent, when the log
+  // handler took them); failures of the call itself are coded items in
+  // WebService().Enviar().Erros and still give true.
   bool Enviar();
   // Consults the endorsement of a document key (in WebService().Consultar()).
   bool Consultar(const std::string& aChave);
   // Exactly one document allowed; otherwise GerarException with the count
-  // message. True when nothing was raised.
+  // message, and false when the log handler took it.
   bool AverbarCTe();
   bool AverbarNFe();
   bool DeclararMDFe();
