@@ -7,6 +7,29 @@
 
 namespace quenlo {
 
+namespace {
+
+// The key as a query value: anything but letters, digits and "-._~" is
+// percent-encoded, so a key can't add parameters or end the query.
+std::string ValorDeConsulta(const std::string& texto) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string resultado;
+  for (const char c : texto) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+        c == '-' || c == '.' || c == '_' || c == '~') {
+      resultado += c;
+    } else {
+      resultado += '%';
+      resultado += kHex[u >> 4];
+      resultado += kHex[u & 0x0F];
+    }
+  }
+  return resultado;
+}
+
+}  // namespace
+
 void TFiscANeProviderPortoSeguro::DefinirPadroes() {
   TFiscANeProviderProprio::DefinirPadroes();
   DefinirPadroesSeguradora(ConfigSchemas());
@@ -44,7 +67,7 @@ void TFiscANeProviderPortoSeguro::MontarConsulta(TANeWebserviceResponse& respons
     response.AdicionarErro(kCodChaveNaoInformada, kMsgChaveNaoInformada);
     return;
   }
-  FpPath = "?out=json&download=1&chave[]=" + chave;
+  FpPath = "?out=json&download=1&chave[]=" + ValorDeConsulta(chave);
   response.ArquivoEnvio = FpPath;
   FpMethod = "GET";
 }

@@ -73,6 +73,14 @@ TEST_F(ProviderPortoSeguro, ConsultGetsTheKeyQueryAndKeepsTheReplyAsItCame) {
   EXPECT_EQ(seguro->Last().target, "/hom/porto");
 }
 
+TEST_F(ProviderPortoSeguro, AKeyCannotAddParametersToTheQuery) {
+  Selecionar(segPortoSeguro);
+  seguro->Script("/hom/porto", ScriptedReply::With(200, "{}"));
+  ASSERT_TRUE(ane->Consultar("3524&out=xml #1"));
+  EXPECT_EQ(seguro->Last().target, "/hom/porto?out=json&download=1&chave[]=3524%26out%3Dxml%20%231");
+  EXPECT_TRUE(Consulta().Erros.empty());
+}
+
 TEST_F(ProviderPortoSeguro, ConsultWithoutKeyIsRecordedAndNothingIsSent) {
   Selecionar(segPortoSeguro);
   ASSERT_TRUE(ane->Consultar(""));
