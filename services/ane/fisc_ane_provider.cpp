@@ -152,7 +152,16 @@ void TFiscANeProvider::Executar(TANeWebserviceResponse& response, TMetodo metodo
     return response.Erros.empty();
   };
 
-  if (etapas()) {
+  bool prosseguir = false;
+  try {
+    prosseguir = etapas();
+  } catch (...) {
+    // A builder that raises (an insurer without the step, a missing
+    // document) must not leave the component looking busy.
+    FFiscANe->SetStatus(stANeIdle);
+    throw;
+  }
+  if (prosseguir) {
     std::unique_ptr<TFiscANeWebservice> cliente;
     try {
       FFiscANe->SetStatus(envio ? stANeEnviar : stANeAguardaProcesso);

@@ -220,6 +220,14 @@ TEST_F(ProviderATM, FailuresOfTheCallBecomeCodedEvents) {
   EXPECT_EQ(estados, (std::vector<TStatusFiscANe>{stANeEnviar, stANeIdle}));
 }
 
+TEST_F(ProviderATM, AMailBackWithoutDocumentRaisesAndLeavesTheComponentIdle) {
+  ane->Configuracoes().Geral().SetTipoDoc(tdAddBackMail);
+  Selecionar(segATM);
+  EXPECT_NE(MessageOf<EFiscDFeException>([&] { ane->Enviar(); }), "no exception");
+  EXPECT_EQ(ane->Status(), stANeIdle);
+  EXPECT_EQ(seguro->ReceivedCount(), 0u);
+}
+
 TEST_F(ProviderATM, ConsultIsNotOffered) {
   Selecionar(segATM);
   EXPECT_EQ(MessageOf<EFiscDFeException>([&] { ane->Consultar("3524"); }),
