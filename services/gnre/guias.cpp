@@ -219,22 +219,14 @@ bool Guia::GravarStream(std::string& AStream) {
   return true;
 }
 
-void Guia::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
-                       const std::vector<std::string>& sMensagem, bool EnviaPDF,
-                       const std::vector<std::string>& sCC,
-                       const std::vector<std::string>& Anexos) {
-  // The base component raises "Componente FiscMail não associado" while no
-  // mail component is linked, before anything is prepared.
-  std::vector<std::string> anexos = Anexos;
-  std::string stream;
-  GravarStream(stream);
-  TDonoGuias& dono = FGuias->Dono();
-  if (EnviaPDF && dono.TemGuiaImpressora()) {
-    dono.ImprimirGuiaPDF();
-    anexos.push_back(ComBarraFinal(dono.PathPDFGuiaImpressora()) + NumID() + "-guia.pdf");
-  }
-  Componente().EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, stream,
-                           NumID() + "-guia.xml");
+void Guia::EnviarEmail(const std::string& /*sPara*/, const std::string& /*sAssunto*/,
+                       const std::vector<std::string>& /*sMensagem*/, bool /*EnviaPDF*/,
+                       const std::vector<std::string>& /*sCC*/,
+                       const std::vector<std::string>& /*Anexos*/) {
+  // The program links no mail component to the GNRE component, so a guide
+  // is never mailed; the check comes first so that nothing is generated,
+  // saved or printed for a mail that can't be sent.
+  throw EFiscGNREException("Componente FiscMail não associado");
 }
 
 void Guia::Imprimir() {
@@ -341,11 +333,13 @@ bool TGuias::LoadFromIni(const std::string& AIniString) {
 bool TGuias::LoadFromString(const std::string& AXMLString, bool AGerarGNRE) {
   std::string texto = AXMLString;
   while (texto.find("</guias>") != std::string::npos) {
+    // Each piece ends with its closing tag: a piece that stopped before
+    // "</guias>" would leave it in the text and the loop would never end.
     std::size_t fim = texto.find("</GNREProc>");
     if (fim != std::string::npos)
       fim += std::string_view("</GNREProc>").size();
     else
-      fim = texto.find("</guias>");
+      fim = texto.find("</guias>") + std::string_view("</guias>").size();
     const std::string parte = texto.substr(0, fim);
     texto = platform::Trim(std::string_view(texto).substr(fim));
 

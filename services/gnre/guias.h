@@ -72,6 +72,8 @@ class Guia {
   bool GravarXML(const std::string& NomeArquivo = {}, const std::string& PathArquivo = {});
   // The memory stream is emptied and receives XMLOriginal.
   bool GravarStream(std::string& AStream);
+  // No mail component is ever linked: raises EFiscGNREException
+  // "Componente FiscMail não associado".
   void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                    const std::vector<std::string>& sMensagem = {}, bool EnviaPDF = true,
                    const std::vector<std::string>& sCC = {},

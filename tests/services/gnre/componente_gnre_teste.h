@@ -46,7 +46,10 @@ struct GuiasTeste {
   std::unique_ptr<TComponenteGNRETeste> componente = Criar<TComponenteGNRETeste>();
   TGuias guias{componente.get()};
 
-  GuiasTeste() { componente->ConfGNRE().Arquivos().SetSalvar(false); }
+  GuiasTeste() {
+    componente->ConfGNRE().Arquivos().SetSalvar(false);
+    componente->ConfGNRE().Geral().SetSSLLib(libOpenSSL);
+  }
   TConfiguracoesGNRE& Conf() { return componente->ConfGNRE(); }
 };
 

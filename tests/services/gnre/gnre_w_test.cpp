@@ -208,7 +208,9 @@ TEST(GNREW, ValueRulesPerLayout) {
     const bool ok = w.GerarXml();
     const std::string& xml = w.Gerador().ArquivoFormatoXML;
     EXPECT_NE(xml.find(c.presente), std::string::npos) << xml;
-    if (*c.ausente) EXPECT_EQ(xml.find(c.ausente), std::string::npos) << xml;
+    if (*c.ausente) {
+      EXPECT_EQ(xml.find(c.ausente), std::string::npos) << xml;
+    }
     if (*c.alerta) {
       EXPECT_FALSE(ok);
       EXPECT_NE(Alertas(w).find(c.alerta), std::string::npos) << Alertas(w);
