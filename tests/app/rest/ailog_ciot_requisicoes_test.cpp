@@ -118,11 +118,13 @@ TEST(AilogRequisicoes, TripTypeDecidesCargoTripsAndIndicators) {
     EXPECT_EQ(emissao.contains("carga"), caso.carga);
     EXPECT_EQ(emissao.contains("viagens"), caso.carga);
     EXPECT_EQ(emissao.contains("indicadorOperacional"), caso.indicador);
-    if (caso.carga)
+    if (caso.carga) {
       EXPECT_EQ(emissao["carga"].contains("contratantesCargaFracionada"), caso.fracionada);
-    if (caso.fracionada)
+    }
+    if (caso.fracionada) {
       EXPECT_EQ(emissao["carga"]["contratantesCargaFracionada"],
                 Json::parse(R"([{"documento":"33444555000172","nome":"COMÉRCIO EXEMPLO LTDA"}])"));
+    }
     const Json encerramento = Json::parse(TAilogCiotApiV3::JsonExemploEncerrarCiot(operacao.Operacao()));
     EXPECT_EQ(encerramento.contains("viagens"), caso.viagensNoEncerramento);
     EXPECT_TRUE(encerramento.contains("carga"));
@@ -209,7 +211,9 @@ TEST(AilogRequisicoes, OtherActionsRequests) {
       {"rectify", TAilogCiotApiV3::JsonExemploRetificarCiot(preenchida.Operacao()), nullptr},
   };
   for (const Caso& caso : casos) {
-    if (caso.esperado) EXPECT_EQ(Json::parse(caso.obtido), Json::parse(caso.esperado)) << caso.nome;
+    if (caso.esperado) {
+      EXPECT_EQ(Json::parse(caso.obtido), Json::parse(caso.esperado)) << caso.nome;
+    }
   }
   const Json retifica = Json::parse(casos[4].obtido);
   std::vector<std::string> membros;

@@ -1,7 +1,5 @@
 #include "tests/app/rest/ciot_tabelas_teste.h"
 
-#include <algorithm>
-
 namespace quenlo::testing {
 
 namespace {
@@ -19,12 +17,10 @@ struct Coluna {
 };
 
 void Cria(const std::string& caminho, const std::vector<Coluna>& colunas, const std::string& tag,
-          const std::string& chave, const std::vector<ValoresLinha>& linhas,
-          const std::vector<std::string>& omitidas = {}) {
+          const std::string& chave, const std::vector<ValoresLinha>& linhas) {
   TableBuilder tabela(caminho);
   std::vector<const Coluna*> usadas;
   for (const Coluna& coluna : colunas) {
-    if (std::find(omitidas.begin(), omitidas.end(), coluna.nome) != omitidas.end()) continue;
     tabela.Column(coluna.nome, coluna.tipo, coluna.largura, coluna.decimais);
     usadas.push_back(&coluna);
   }
@@ -109,8 +105,7 @@ std::vector<Coluna> ColunasOperacao() {
 }  // namespace
 
 void CriaTabelasCiot(const std::string& pasta, const TabelasCiot& tabelas) {
-  Cria(pasta + "/SOPTRANS.DBF", ColunasOperacao(), "NO_LAN", "STR(NO_LAN,10)", {tabelas.operacao},
-       tabelas.semColunasOperacao);
+  Cria(pasta + "/SOPTRANS.DBF", ColunasOperacao(), "NO_LAN", "STR(NO_LAN,10)", {tabelas.operacao});
   Cria(pasta + "/SIMOTOR.DBF",
        {{"CODIGO_MOT", 'C', 6, 0, "000001"}, {"NOME_MOT", 'C', 60, 0, "JOSE MOTORISTA"}},
        "CODIGO_MOT", "CODIGO_MOT", {ValoresLinha{}});

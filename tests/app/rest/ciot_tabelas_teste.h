@@ -13,10 +13,9 @@ namespace quenlo::testing {
 using ValoresLinha = std::map<std::string, platform::db::Cell>;
 
 struct TabelasCiot {
-  ValoresLinha operacao;                // overrides of the SOPTRANS row
+  ValoresLinha operacao{};                               // overrides of the SOPTRANS row
   std::vector<ValoresLinha> pagamentos{ValoresLinha{}};  // one SOPTPAG row each
-  ValoresLinha transportador;           // overrides of the SIESTTRA row
-  std::vector<std::string> semColunasOperacao;  // SOPTRANS columns left out
+  ValoresLinha transportador{};                          // overrides of the SIESTTRA row
 };
 
 // Writes the tables into `pasta` (replacing them).
