@@ -80,6 +80,14 @@ TEST_F(AilogCiotApi, EmitPostsTheRequestWithTheTokenAndLogsBothSides) {
   EXPECT_EQ(UltimoJsonEnvio, requisicao);
 }
 
+TEST_F(AilogCiotApi, TokenCantAddHeaderLines) {
+  servidor_.Script("/hml/AilogBankService/api/ciot/v3/consultar", ScriptedReply::With(200, "{}"));
+  TokenCIOT = "TOKEN-1\r\nX-Injetado: 1";
+  TAilogCiotApiV3::ConsultarCiot(TAilogAmbiente::aaHomologacao, operacao_, "");
+  EXPECT_EQ(servidor_.Last().Header("chaveAcesso"), "TOKEN-1X-Injetado: 1");
+  EXPECT_EQ(servidor_.Last().Header("X-Injetado"), "");
+}
+
 TEST_F(AilogCiotApi, EachActionGoesToItsPathInTheChosenEnvironment) {
   struct Caso {
     const char* caminho;
