@@ -11,7 +11,7 @@
 #include "platform/report/interleaved_2of5.h"
 #include "platform/ui/qt_ui.h"
 #include "platform/ui/ui.h"
-#include "tests/platform/report/pdf_words.h"
+#include "tests/support/pdf_words.h"
 #include "tests/support/gui_application.h"
 #include "tests/support/message_of.h"
 #include "tests/support/temp_dir.h"
