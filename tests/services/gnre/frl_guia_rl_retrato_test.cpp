@@ -10,7 +10,7 @@
 #include "platform/error.h"
 #include "platform/report/report_page.h"
 #include "services/gnre/pintar_qrcode.h"
-#include "tests/services/gnre/guia_exemplo.h"
+#include "tests/services/gnre/guia_retorno_exemplo.h"
 #include "tests/support/bar_code_reader.h"
 
 namespace quenlo {
@@ -65,7 +65,7 @@ void EsperaNasTresVias(const Page& page, const std::string& texto, double boxLef
 }
 
 TEST(GuiaRetratoTest, EveryFieldIsPrintedInItsBoxOnTheThreeCopies) {
-  const Page page = Montar(testing::GuiaExemplo());
+  const Page page = Montar(testing::GuiaRetornoExemplo());
   EsperaNasTresVias(page, "Guia Nacional de Recolhimento de Tributos Estaduais - GNRE ", 0, 0,
                     481, 27);
   EsperaNasTresVias(page, "BA", 480, 0, 89, 27);
@@ -128,7 +128,7 @@ TEST(GuiaRetratoTest, EveryFieldIsPrintedInItsBoxOnTheThreeCopies) {
 }
 
 TEST(GuiaRetratoTest, BarCodesReadBackAsTheGuideDigits) {
-  TGNRERetorno guia = testing::GuiaExemplo();
+  TGNRERetorno guia = testing::GuiaRetornoExemplo();
   guia.CodigoBarras = "8589.0000001 503803492024071100000000000000012";  // a stray dot
   const auto codigos = Todos<BarCode>(Montar(guia));
   ASSERT_EQ(codigos.size(), 3u);
@@ -141,7 +141,7 @@ TEST(GuiaRetratoTest, BarCodesReadBackAsTheGuideDigits) {
 }
 
 TEST(GuiaRetratoTest, PixQrCodeOrTheNoteThatTheStateIssuesNone) {
-  TGNRERetorno guia = testing::GuiaExemplo();
+  TGNRERetorno guia = testing::GuiaRetornoExemplo();
   {
     const Page page = Montar(guia);
     EXPECT_TRUE(Todos<Image>(page).empty());
@@ -170,7 +170,7 @@ TEST(GuiaRetratoTest, PixQrCodeOrTheNoteThatTheStateIssuesNone) {
 TEST(GuiaRetratoTest, InvalidGuideMarkOnlyInTheTestEnvironment) {
   for (int ambiente : {0, 1, 2, 9}) {
     SCOPED_TRACE(ambiente);
-    TGNRERetorno guia = testing::GuiaExemplo();
+    TGNRERetorno guia = testing::GuiaRetornoExemplo();
     guia.InfoCabec.Ambiente = ambiente;
     const auto marcas = TextosIguais(Montar(guia), "\nGuia Inválida \npara Pagamento");
     ASSERT_EQ(marcas.size(), ambiente == 9 ? 3u : 0u);
@@ -192,7 +192,7 @@ TEST(GuiaRetratoTest, DocumentAndDeadlineVariants) {
       {3, "000000123456", "31/08/2024", "123456", "31/08/2024"},
   };
   for (const Case& c : cases) {
-    TGNRERetorno guia = testing::GuiaExemplo();
+    TGNRERetorno guia = testing::GuiaRetornoExemplo();
     guia.TipoDocEmitente = c.tipo;
     guia.DocEmitente = c.documento;
     guia.DataLimitePagamento = c.limite;

@@ -6,7 +6,7 @@
 
 #include "platform/error.h"
 #include "services/gnre/frl_guia_rl_retrato.h"
-#include "tests/services/gnre/guia_exemplo.h"
+#include "tests/services/gnre/guia_retorno_exemplo.h"
 #include "tests/support/gui_application.h"
 #include "tests/support/pdf_words.h"
 #include "tests/support/temp_dir.h"
@@ -27,7 +27,7 @@ int CountWords(const std::vector<testing::PdfWord>& words, const std::string& te
 TEST(FormularioGuiaTest, SavedPdfShowsTheThreeCopiesOfTheGuide) {
   testing::GuiApplication();
   testing::TempDir dir;
-  const TGNRERetorno guia = testing::GuiaExemplo();
+  const TGNRERetorno guia = testing::GuiaRetornoExemplo();
   const std::string arquivo = dir / "12345-guia.pdf";
   TfrlGuiaRL::SavePDF(ClasseDoFormulario<TfrlGuiaRLRetrato>(), arquivo, 5.1, 6.0, 8.0, 8.0,
                       "usuario", "site", "sistema", 1, "fax", "email", &guia);
@@ -54,7 +54,7 @@ TEST(FormularioGuiaTest, SavedPdfShowsTheThreeCopiesOfTheGuide) {
 
 TEST(FormularioGuiaTest, HeadlessPreviewReturnsAndPrintingFailuresLeave) {
   testing::GuiApplication();
-  const TGNRERetorno guia = testing::GuiaExemplo();
+  const TGNRERetorno guia = testing::GuiaRetornoExemplo();
   EXPECT_NO_THROW(TfrlGuiaRL::Imprimir(ClasseDoFormulario<TfrlGuiaRLRetrato>(), &guia, true, "",
                                        5.1, 6.0, 8.0, 8.0, true, "", "", "", 1, "", ""));
   EXPECT_THROW(TfrlGuiaRL::Imprimir(ClasseDoFormulario<TfrlGuiaRLRetrato>(), &guia, false,
@@ -79,7 +79,7 @@ class FormularioQueFalha : public TfrlGuiaRL {
 TEST(FormularioGuiaTest, FormIsFreedWhenTheReportFails) {
   testing::GuiApplication();
   testing::TempDir dir;
-  const TGNRERetorno guia = testing::GuiaExemplo();
+  const TGNRERetorno guia = testing::GuiaRetornoExemplo();
   EXPECT_THROW(TfrlGuiaRL::Imprimir(ClasseDoFormulario<FormularioQueFalha>(), &guia, false, "",
                                     0, 0, 0, 0, true, "", "", "", 1, "", ""),
                platform::Exception);

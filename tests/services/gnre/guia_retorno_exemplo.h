@@ -4,7 +4,7 @@
 
 namespace quenlo::testing {
 
-inline TGNRERetorno GuiaExemplo() {
+inline TGNRERetorno GuiaRetornoExemplo() {
   TGNRERetorno g;
   g.UFFavorecida = "BA";
   g.CodReceita = 100102;
