@@ -19,7 +19,7 @@ class TArquivosConfGNRE : public TArquivosConf {
   void LerIni(const platform::IniFile& ini) override;
 
   // The folder for GNRE files: the common path rule over PathGNRE with the
-  // literal "GNRE" (created, ending in '/').
+  // literal "GNRE" (the folder is created).
   std::string GetPathGNRE(platform::DateTime data = {}, const std::string& cnpj = {},
                           const std::string& ie = {});
 

@@ -23,6 +23,8 @@ class TConfiguracoesGNRE : public TConfiguracoes {
 
  protected:
   std::unique_ptr<TGeralConf> CriarGeralConf() override;
+  // Names the GNRE endpoint list.
+  std::unique_ptr<TWebServicesConf> CriarWebServicesConf() override;
   std::unique_ptr<TArquivosConf> CriarArquivosConf() override;
 };
 
