@@ -1,27 +1,14 @@
 #include "tests/support/pdf_words.h"
 
-#include <cstdio>
+#include "tests/support/command_output.h"
+
 #include <regex>
-#include <stdexcept>
 
 
 namespace quenlo::testing {
-namespace {
-
-std::string Output(const std::string& command) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot run: " + command);
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  if (::pclose(pipe) != 0) throw std::runtime_error("failed: " + command);
-  return out;
-}
-
-}  // namespace
 
 std::vector<PdfWord> ReadPdfWords(const std::string& pdfFile) {
-  const std::string html = Output("pdftotext -bbox '" + pdfFile + "' -");
+  const std::string html = CommandOutput("pdftotext -bbox '" + pdfFile + "' -");
   static const std::regex kTag(
       R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
   std::vector<PdfWord> words;

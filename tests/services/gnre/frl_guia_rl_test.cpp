@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "services/gnre/frl_guia_rl_retrato.h"
 #include "tests/services/gnre/guia_retorno_exemplo.h"
+#include "tests/support/command_output.h"
 #include "tests/support/gui_application.h"
 #include "tests/support/pdf_words.h"
 #include "tests/support/temp_dir.h"
@@ -50,6 +51,46 @@ TEST(FormularioGuiaTest, SavedPdfShowsTheThreeCopiesOfTheGuide) {
   const double mm = 72.0 / 25.4;
   EXPECT_GT(banco->xMin, 6.0 * mm + PixelsToPoints(650));
   EXPECT_NEAR(banco->yMin, 8.0 * mm + PixelsToPoints(263), 3.0);
+}
+
+// The symbols zbarimg reads on the PDF's page drawn at 600 dots per inch, a common printer resolution,
+// one "Kind:data" per line.
+std::vector<std::string> SimbolosLidos(const std::string& pdf, const std::string& png) {
+  testing::CommandOutput("pdftoppm -r 600 -png -singlefile '" + pdf + "' '" + png + "'");
+  const std::string saida =
+      testing::CommandOutput("zbarimg -q '" + png + ".png' 2>/dev/null");
+  std::vector<std::string> linhas;
+  std::size_t inicio = 0;
+  for (std::size_t fim; (fim = saida.find('\n', inicio)) != std::string::npos; inicio = fim + 1)
+    linhas.push_back(saida.substr(inicio, fim - inicio));
+  if (inicio < saida.size()) linhas.push_back(saida.substr(inicio));
+  return linhas;
+}
+
+TEST(FormularioGuiaTest, PrintedQrCodesAndBarCodeScanBackToTheGuide) {
+  testing::GuiApplication();
+  testing::TempDir dir;
+  TGNRERetorno guia = testing::GuiaRetornoExemplo();
+  guia.qrcodePayload =
+      "00020101021226830014br.gov.bcb.pix2561qrpix.example.com.br/v2/cobv/"
+      "9d36b84fc70b478fb95c12729b90ca2552040000530398654041239.565802BR6304A1B2";
+  TfrlGuiaRL::SavePDF(ClasseDoFormulario<TfrlGuiaRLRetrato>(), dir / "guia.pdf", 5.1, 6.0, 8.0,
+                      8.0, "", "", "", 1, "", "", &guia);
+  const auto simbolos = SimbolosLidos(dir / "guia.pdf", dir / "guia");
+  int qrCodes = 0, barras = 0;
+  for (const std::string& s : simbolos) {
+    if (s.rfind("QR-Code:", 0) == 0) {
+      EXPECT_EQ(s.substr(8), guia.qrcodePayload);
+      ++qrCodes;
+    } else if (s.rfind("I2/5:", 0) == 0) {
+      EXPECT_EQ(s.substr(5), guia.CodigoBarras);
+      ++barras;
+    } else {
+      ADD_FAILURE() << "unexpected symbol " << s;
+    }
+  }
+  EXPECT_EQ(qrCodes, 3);
+  EXPECT_GE(barras, 1);
 }
 
 TEST(FormularioGuiaTest, HeadlessPreviewReturnsAndPrintingFailuresLeave) {
