@@ -157,40 +157,47 @@ void TFiscGNRE::EnviarEmail(const std::string& sPara, const std::string& sAssunt
 
 namespace {
 
-// The file name the GNRE portal publishes a layout's schema under.
-std::string NomePublicadoSchema(TLayOutGNRE layout) {
-  switch (layout) {
-    case LayGNRERecepcao: return "lote_gnre";
-    case LayGNRERetRecepcao: return "lote_gnre_result";
-    case LayGNREConsultaConfigUF: return "consulta_config_uf";
-  }
+// The file name the GNRE portal publishes a schema under, by the schema
+// name the framework asks for; empty for another name.
+std::string NomePublicadoSchema(const std::string& nomeSchema) {
+  if (nomeSchema == "GNRE") return "lote_gnre";
+  if (nomeSchema == "retGNRE") return "lote_gnre_result";
+  if (nomeSchema == "consReciGNRE") return "consulta_config_uf";
   return {};
 }
 
 }  // namespace
 
+std::string TFiscGNRE::LocalizarArquivoSchema(const std::string& nomeSchema, double& versao) {
+  // The schema folder holds the schemas as published: "lote_gnre_v2.00.xsd",
+  // directly or below "xsd/v1/" and "xsd/v2/". The asked version, else the
+  // best lower one.
+  const std::string publicado = NomePublicadoSchema(nomeSchema);
+  if (!publicado.empty()) {
+    const std::string pasta =
+        platform::IncludeTrailingSlash(Configuracoes().Arquivos().PathSchemas());
+    for (double candidata : {2.0, 1.0}) {
+      if (versao > 0 && candidata > versao) continue;
+      const std::string arquivo = publicado + "_v" + FormatarVersaoGNRE(candidata) + ".xsd";
+      const std::string subpasta = candidata >= 2.0 ? "xsd/v2/" : "xsd/v1/";
+      for (const std::string& caminho : {pasta + arquivo, pasta + subpasta + arquivo}) {
+        const std::string real = platform::ResolveCase(caminho);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(real, ec)) {
+          if (versao > 0) versao = candidata;
+          return real;
+        }
+      }
+    }
+  }
+  return TFiscDFe::LocalizarArquivoSchema(nomeSchema, versao);
+}
+
 std::string TFiscGNRE::GerarNomeArqSchema(TLayOutGNRE aLayOut, double versaoServico) {
   const std::string nome = ObterNomeSchema(LayOutToServico(aLayOut));
   if (nome.empty()) return {};
-  // The schema folder may hold the schemas as published ("xsd/v2/
-  // lote_gnre_v2.00.xsd"); those win over the framework's naming rule.
-  const std::string pasta = platform::IncludeTrailingSlash(Configuracoes().Arquivos().PathSchemas());
-  const std::string arquivo =
-      NomePublicadoSchema(aLayOut) + "_v" + FormatarVersaoGNRE(versaoServico) + ".xsd";
-  const std::string subpasta = versaoServico >= 2.0 ? "xsd/v2/" : "xsd/v1/";
-  for (const std::string& candidato : {pasta + arquivo, pasta + subpasta + arquivo}) {
-    const std::string real = platform::ResolveCase(candidato);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(real, ec)) return real;
-  }
   double versao = versaoServico;
-  try {
-    const std::string achado = LocalizarArquivoSchema(nome, versao);
-    if (!achado.empty()) return achado;
-  } catch (const EFiscDFeException&) {
-    // An empty schema folder: the name below reports what was looked for.
-  }
-  return pasta + nome + FPSeparadorVersaoSchema + FormatarVersaoGNRE(versaoServico) + ".xsd";
+  return LocalizarArquivoSchema(nome, versao);
 }
 
 void TFiscGNRE::ImprimirGuia() {

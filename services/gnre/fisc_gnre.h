@@ -69,6 +69,8 @@ class TFiscGNRE : public TFiscDFe, public TDonoGuias {
   std::string ObterNomeSchema(const std::string& nomeServico) override;
   std::string GetNomeModeloDFe() override { return "GNRE"; }
   std::string GetNameSpaceURI() override;
+  // Also finds the GNRE schemas under their published names.
+  std::string LocalizarArquivoSchema(const std::string& nomeSchema, double& versao) override;
   void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                    const std::vector<std::string>& sMensagem = {},
                    const std::vector<std::string>& sCC = {},
