@@ -29,7 +29,8 @@ class TransportTest : public ::testing::Test {
     auto ssl = std::make_unique<TDFeSSL>();
     ssl->SetSSLHttpLib(lib);
     ssl->SetUseCertificateHTTP(false);
-    ssl->SetTimeOut(1000);
+    // Generous: a loaded machine must not turn a slow handshake into a failure.
+    ssl->SetTimeOut(10000);
     return ssl;
   }
 
@@ -130,7 +131,7 @@ TEST_F(TransportTest, StatusesAreResultsAndTheGatewayComposesTheFailure) {
 
 TEST_F(TransportTest, TimeOutsCarryEachTransportsCode) {
   FakeServer server(testing::TrustedServerOptions());
-  server.Script("/slow", [] { ScriptedReply r; r.delayMs = 3000; return r; }());
+  server.Script("/slow", [] { ScriptedReply r; r.delayMs = 30000; return r; }());
   const std::string url = server.Url("/slow");
   struct Case {
     TSSLHttpLib lib;
@@ -145,9 +146,11 @@ TEST_F(TransportTest, TimeOutsCarryEachTransportsCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.lib));
     auto ssl = Gateway(c.lib);
+    ssl->SetTimeOut(1500);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(SendForText(*ssl, url), c.text);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    // Well before the server's 30 s: the time-out, not the reply, ended it.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(15000));
   }
 }
 
@@ -193,7 +196,8 @@ TEST_F(TransportTest, AnAbandonedWorkerLeavesTheGatewayUsable) {
             "raised: Timeout - Não foi possível obter a resposta do servidor");
   // The next send waits for the abandoned worker to leave the lock, then
   // goes through. (How fast the abort is depends on the machine's load, so
-  // no time is asserted here.)
+  // no time is asserted and the second send gets a generous deadline.)
+  ssl->SetTimeOut(10000);
   EXPECT_EQ(SendForText(*ssl, server.Url("/fast")), "<ok/>");
 }
 

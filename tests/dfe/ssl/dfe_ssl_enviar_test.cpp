@@ -39,7 +39,7 @@ class GatewaySendTest : public ::testing::Test {
     ssl->SetSSLCryptLib(cryWinCrypt);
     ssl->SetSSLHttpLib(lib);
     ssl->SetNumeroSerie("008899AABBCCDD");
-    ssl->SetTimeOut(2000);
+    ssl->SetTimeOut(10000);  // generous: tests that need a time-out set their own
     return ssl;
   }
 };

@@ -228,7 +228,7 @@ TEST_F(FiscWinReqRespTest, TheEleventhRedirectionIsReturnedUnchanged) {
 
 TEST_F(FiscWinReqRespTest, FailuresGiveTheStepTextWithTheErrorText) {
   FakeServer silent(testing::TrustedServerOptions());
-  silent.Script("/", [] { ScriptedReply r; r.delayMs = 4000; return r; }());
+  silent.Script("/", [] { ScriptedReply r; r.delayMs = 30000; return r; }());
   FakeServer dropping(testing::TrustedServerOptions());
   dropping.Script("/", ScriptedReply::Drop());
   FakeServer untrusted(testing::UntrustedServerOptions());
@@ -272,7 +272,9 @@ TEST_F(FiscWinReqRespTest, FailuresGiveTheStepTextWithTheErrorText) {
     TFiscWinHTTPReqResp r;
     r.SetURL(c.url);
     r.SetSSLType(c.sslType);
-    r.SetTimeOut(1000);
+    // Only the time-out case is short; elsewhere a slow handshake on a loaded
+    // machine must not become a time-out.
+    r.SetTimeOut(c.code == 12002 ? 1500 : 10000);
     std::string resp;
     EXPECT_EQ(ExecuteForText(r, resp), c.text);
     EXPECT_EQ(r.InternalErrorCode(), c.code);

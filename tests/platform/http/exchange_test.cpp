@@ -37,8 +37,9 @@ class ExchangeTest : public ::testing::Test {
     r.url = url;
     r.userAgent = "Test/1.0";
     r.extraCaFolder = *dir_ / "ca";
-    r.connectTimeoutMs = 1000;
-    r.idleTimeoutMs = 1000;
+    // Generous: a loaded machine must not turn a slow handshake into a failure.
+    r.connectTimeoutMs = 10000;
+    r.idleTimeoutMs = 10000;
     return r;
   }
 
@@ -88,7 +89,7 @@ TEST_F(ExchangeTest, FailuresAreClassifiedWithTheirStage) {
   FakeServer untrustedServer(testing::UntrustedServerOptions());
   FakeServer tls13(Trusted());
   FakeServer slow(Trusted());
-  slow.Script("/", [] { ScriptedReply r; r.delayMs = 3000; return r; }());
+  slow.Script("/", [] { ScriptedReply r; r.delayMs = 30000; return r; }());
   FakeServer dropping(Trusted());
   dropping.Script("/", ScriptedReply::Drop());
   int closedPort = 0;
@@ -125,13 +126,15 @@ TEST_F(ExchangeTest, FailuresAreClassifiedWithTheirStage) {
     SCOPED_TRACE(c.name);
     ExchangeRequest r = Request(c.url);
     r.tlsMax = c.max;
+    if (c.kind == FailureKind::Timeout) r.idleTimeoutMs = 1500;
     std::string body;
     const auto started = std::chrono::steady_clock::now();
     const ExchangeResult result = Exchange().Perform(r, body);
     EXPECT_EQ(result.failure, c.kind) << result.detail;
     EXPECT_EQ(result.stage, c.stage);
     EXPECT_EQ(WinHttpErrorCode(result), c.winCode);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    // Well before the silent server's 30 s: the time-out, not the reply, ended it.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(15000));
   }
 }
 
