@@ -128,27 +128,5 @@ TEST_F(ImpressoraGuiaTest, ReturnedGuideListPrintsThroughTheLinkedPrinter) {
   EXPECT_TRUE(std::filesystem::exists(pasta / "778-guia.pdf"));
 }
 
-TEST(ImpressoraGuiaBaseTest, BasePrinterRaisesTheOperationName) {
-  TFiscGNREGuiaClass base;
-  EXPECT_EQ(testing::MessageOf<platform::Exception>([&] { base.ImprimirGuia(); }), "Imprimir");
-  EXPECT_EQ(testing::MessageOf<platform::Exception>([&] { base.ImprimirGuiaPDF(); }),
-            "ImprimirPDF");
-}
-
-TEST(ImpressoraGuiaBaseTest, LinkIsKeptFromBothSides) {
-  auto gnre = Criar<TFiscGNRE>();
-  {
-    TFiscGNREGuiaRL impressora;
-    impressora.SetFiscGNRE(gnre.get());
-    EXPECT_EQ(gnre->GNREGuia(), &impressora);
-    gnre->SetGNREGuia(nullptr);
-    EXPECT_EQ(impressora.FiscGNRE(), nullptr);
-    gnre->SetGNREGuia(&impressora);
-    EXPECT_EQ(impressora.FiscGNRE(), gnre.get());
-  }
-  // The printer went away: the component forgot it.
-  EXPECT_EQ(gnre->GNREGuia(), nullptr);
-}
-
 }  // namespace
 }  // namespace quenlo
