@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/ciot/ciot_operacao.h"
 #include "app/dtm_dfe.h"
 #include "app/encerrar_execucao.h"
 #include "app/funcoes.h"
@@ -305,7 +306,7 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
       return;
     }
     case 20:
-      OperacaoNaoConstruida(codigo);
+      ExecutaOperacaoCIOT(*this, dtm_);
       pgRespostas->setCurrentIndex(kPaginaRetorno);
       RestauraEPoeNaFrente();
       return;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/rest/ailog_ciot_api.h"
+#include "app/rest/antt_ciot_api.h"
 #include "platform/ui/ui.h"
 
 class QLabel;
@@ -22,8 +24,7 @@ namespace quenlo {
 class Tdtm_DFE;
 
 enum class TIntegraCIOT { eSemIntegracao, eFrete, eAilog, eANTT };
-enum class TAilogAmbiente { aaHomologacao, aaProducao };
-enum class TAnttAmbiente { aaHomologacao, aaProducao };
+// TAilogAmbiente and TAnttAmbiente come with their clients.
 
 class TfrmDfePrincipal : public QMainWindow {
  public:
