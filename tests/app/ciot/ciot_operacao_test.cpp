@@ -1,0 +1,218 @@
+// Operation 20 run on real tables against a fake Ailog service: which
+// provider answers, which files are written, what the row and the result
+// pages end up holding.
+#include "app/ciot/ciot_operacao.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <filesystem>
+#include <memory>
+
+#include "app/dtm_dfe.h"
+#include "app/frm_dfe_principal.h"
+#include "platform/db/table_builder.h"
+#include "platform/path/path.h"
+#include "platform/text/ascii.h"
+#include "platform/ui/recording_ui.h"
+#include "tests/app/rest/ciot_tabelas_teste.h"
+#include "tests/fakes/fake_server.h"
+#include "tests/fakes/test_tls.h"
+#include "tests/support/temp_dir.h"
+
+namespace quenlo {
+namespace {
+
+using testing::FakeServer;
+using testing::ScriptedReply;
+using testing::TempDir;
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "test_ciot";
+    static char* argv[] = {name, nullptr};
+    application_ = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override { application_.reset(); }
+
+ private:
+  std::unique_ptr<QApplication> application_;
+};
+
+[[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// QPlainTextEdit keeps line breaks as its own paragraph separators.
+std::string Linhas(const QPlainTextEdit* memo) {
+  std::string texto = memo->toPlainText().toStdString();
+  for (char& c : texto)
+    if (c == '\r') c = '\n';
+  return texto;
+}
+
+class OperacaoCiot : public ::testing::Test {
+ protected:
+  // The test authority lives in the program folder, where QuenloREST.ini goes too.
+  static void SetUpTestSuite() { testing::TrustTestAuthority(); }
+
+  void SetUp() override {
+    ui_.SetEcho(false);
+    platform::SetCurrentUi(&ui_);
+    DefineServico(servidor_.Url("/prod"), servidor_.Url("/hml"));
+    testing::CriaTabelasCiot(empresa_.Path());
+    platform::db::TableBuilder(empresa_ / "CIOTPSP.DBF")
+        .Column("NO_LAN", 'N', 10)
+        .Column("TIPO_IPEF", 'N', 1)
+        .Column("AMBIENTE", 'C', 1)
+        .Column("HASH_IPEF", 'C', 254)
+        .Tag("NO_LAN", "STR(NO_LAN,10)")
+        .Row({1, 1, "P", "TOKEN-DA-LINHA"})
+        .Build();
+  }
+  void TearDown() override {
+    janela_.reset();
+    dm_.reset();
+    platform::SetCurrentUi(nullptr);
+    std::filesystem::remove(platform::JoinPath(platform::ProgramFolder(), "QuenloREST.ini"));
+  }
+
+  void DefineServico(const std::string& producao, const std::string& homologacao) {
+    testing::WriteFileBytes(platform::JoinPath(platform::ProgramFolder(), "QuenloREST.ini"),
+                            "[REST]\nAilogProducao=" + producao + "\nAilogHomologacao=" + homologacao + "\n");
+  }
+
+  void Executa(const std::string& numero, const std::string& acao, TIntegraCIOT integrador,
+               const std::string& token = "TOKEN-EMPRESA") {
+    Tdtm_DFE::Opcoes opcoes;
+    opcoes.pastaEmpresa = empresa_.Path();
+    opcoes.arquivoLogAcesso = programa_ / "KPLOGACESSO.LOG";
+    dm_ = std::make_unique<Tdtm_DFE>(opcoes);
+    dm_->sPath_Empresa = empresa_.Path();
+    dm_->AdsConnection1.SetPath(empresa_.Path());
+    dm_->AdsConnection1.Connect();
+    dm_->AdsConnectionRaiz.SetPath(empresa_.Path());
+    dm_->AdsConnectionRaiz.Connect();
+    dm_->sCIOT_HASH = "  " + token + " ";
+    janela_ = std::make_unique<TfrmDfePrincipal>(*dm_, std::vector<std::string>{empresa_.Path(), "U", "20", numero, acao});
+    janela_->eIntegraCIOT = integrador;
+    ExecutaOperacaoCIOT(*janela_, *dm_);
+  }
+
+  std::string Coluna(const std::string& nome) {
+    platform::db::Table tabela(dm_->AdsConnection1);
+    tabela.SetTableName("SOPTRANS");
+    tabela.Open();
+    tabela.First();
+    return platform::Trim(tabela.FieldByName(nome).AsString());
+  }
+
+  std::string Log(const std::string& pasta, const std::string& arquivo) const {
+    return empresa_ / ("DFE/CIOT/LOG/" + pasta + "/" + arquivo);
+  }
+
+  platform::RecordingUi ui_;
+  TempDir programa_;
+  TempDir empresa_;
+  FakeServer servidor_{testing::TrustedServerOptions()};
+  std::unique_ptr<Tdtm_DFE> dm_;
+  std::unique_ptr<TfrmDfePrincipal> janela_;
+};
+
+TEST_F(OperacaoCiot, AilogActionsPostTheOperationLogTheExchangeAndStoreTheSituation) {
+  struct Caso {
+    const char* acao;
+    const char* caminho;
+    const char* envio;
+    const char* retorno;
+    const char* situacao;  // SITUAC afterwards
+  };
+  const Caso casos[] = {
+      {"1", "/hml/api/ciot/v3/emitir", "JsonEnvioCIOT_1001.json", "JsonRetEnvioCIOT_1001.json", "A"},
+      {"2", "/hml/api/ciot/v3/consultar", "JsonEnvConsultaCIOT_1001.json", "JsonRetConsultaCIOT_1001.json", ""},
+      {"3", "/hml/api/ciot/v3/encerrar", "JsonEnvEncerraCIOT_1001.json", "JsonRetEncerraCIOT_1001.json", "E"},
+      {"4", "/hml/api/ciot/v3/cancelar", "JsonEnvCancelaCIOT_1001.json", "JsonRetCancelaCIOT_1001.json", "C"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.acao);
+    testing::CriaTabelasCiot(empresa_.Path());
+    servidor_.Script(caso.caminho, ScriptedReply::With(200, R"({"idOperacaoTransporte":"777","protocolo":"P9"})"));
+    Executa("1001", caso.acao, TIntegraCIOT::eAilog);
+
+    ASSERT_GT(servidor_.ReceivedCount(), 0u) << Linhas(janela_->MemoDados);
+    const auto pedido = servidor_.Last();
+    EXPECT_EQ(pedido.Header("chaveAcesso"), "TOKEN-EMPRESA");  // the company token, trimmed
+    EXPECT_TRUE(std::filesystem::exists(Log("Envio", caso.envio)));
+    EXPECT_TRUE(std::filesystem::exists(Log("Retorno", caso.retorno)));
+    EXPECT_NE(Linhas(janela_->MemoDados).find("777"), std::string::npos);
+    EXPECT_FALSE(Linhas(janela_->memoLog).empty());
+    EXPECT_FALSE(dm_->adst_SOPTRANS.Active());
+    EXPECT_EQ(Coluna("SITUAC"), caso.situacao);
+    EXPECT_EQ(janela_->pgRespostas->currentIndex(), 1);
+    EXPECT_TRUE(janela_->pgRespostas->isTabVisible(janela_->pgRespostas->indexOf(janela_->tabs_Log)));
+  }
+}
+
+TEST_F(OperacaoCiot, OutcomesWithoutAStoredReply) {
+  struct Caso {
+    const char* nome;
+    const char* numero;
+    const char* acao;
+    TIntegraCIOT integrador;
+    const char* token;
+    const char* memo;
+  };
+  const Caso casos[] = {
+      {"empty token", "1001", "1", TIntegraCIOT::eAilog, "",
+       "Token não preenchido, preencha o Token informado pela empresa em Tabrix7>Dados Empresa>Diversos(F8)>"
+       "Documentos>Integrações>CIOT>Token"},
+      {"unknown operation", "999", "1", TIntegraCIOT::eAilog, "T", "Operacao de transporte 999 nao encontrada!"},
+      {"no action", "1001", "", TIntegraCIOT::eAilog, "T", "Nenhuma ação enviada\n"},
+      {"unknown action", "1001", "10", TIntegraCIOT::eAilog, "T", ""},
+      {"eFrete", "1001", "1", TIntegraCIOT::eFrete, "T", "eFrete ainda não implementado!"},
+      {"no provider", "1001", "1", TIntegraCIOT::eSemIntegracao, "T", "Nenhum modelo CIOT configurado"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::size_t antes = servidor_.ReceivedCount();
+    Executa(caso.numero, caso.acao, caso.integrador, caso.token);
+    EXPECT_EQ(Linhas(janela_->MemoDados), caso.memo);
+    EXPECT_EQ(Linhas(janela_->memoLog), "");
+    EXPECT_EQ(servidor_.ReceivedCount(), antes);
+    EXPECT_EQ(Coluna("SITUAC"), "");
+  }
+}
+
+TEST_F(OperacaoCiot, TransportFailureIsReportedWithTheActionAndTheRowKeepsItsSituation) {
+  DefineServico("https://127.0.0.1:1/prod", "https://127.0.0.1:1/hml");
+  struct Caso {
+    const char* acao;
+    const char* contexto;
+  };
+  const Caso casos[] = {
+      {"1", "\nAo enviar a operação de transporte 1001"},
+      {"2", "\nAo Consultar a operação de transporte 1001"},
+      {"3", "\nAo Encerrar a operação de transporte 1001"},
+      {"4", "\nAo Cancelar a operação de transporte 1001"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.acao);
+    Executa("1001", caso.acao, TIntegraCIOT::eAilog);
+    const std::string memo = Linhas(janela_->MemoDados);
+    EXPECT_EQ(memo.rfind("Erro: ", 0), 0u) << memo;
+    EXPECT_TRUE(memo.ends_with(caso.contexto)) << memo;
+    EXPECT_EQ(Coluna("SITUAC"), "");
+    EXPECT_FALSE(dm_->adst_SOPTRANS.Active());
+  }
+}
+
+TEST_F(OperacaoCiot, CreatesTheLogFoldersEvenWhenNothingIsSent) {
+  Executa("1001", "1", TIntegraCIOT::eSemIntegracao);
+  for (const char* pasta : {"DFE/CIOT/LOG/Envio", "DFE/CIOT/LOG/Retorno"})
+    EXPECT_TRUE(std::filesystem::is_directory(empresa_ / pasta)) << pasta;
+}
+
+}  // namespace
+}  // namespace quenlo
