@@ -13,6 +13,8 @@
 
 #include "app/dtm_dfe.h"
 #include "app/frm_dfe_principal.h"
+#include "app/rest/ailog_ciot_api.h"
+#include "platform/error.h"
 #include "platform/db/table_builder.h"
 #include "platform/path/path.h"
 #include "platform/text/ascii.h"
@@ -84,8 +86,7 @@ class OperacaoCiot : public ::testing::Test {
                             "[REST]\nAilogProducao=" + producao + "\nAilogHomologacao=" + homologacao + "\n");
   }
 
-  void Executa(const std::string& numero, const std::string& acao, TIntegraCIOT integrador,
-               const std::string& token = "TOKEN-EMPRESA") {
+  void Prepara(const std::string& numero, const std::string& acao, const std::string& token) {
     Tdtm_DFE::Opcoes opcoes;
     opcoes.pastaEmpresa = empresa_.Path();
     opcoes.arquivoLogAcesso = programa_ / "KPLOGACESSO.LOG";
@@ -97,6 +98,11 @@ class OperacaoCiot : public ::testing::Test {
     dm_->AdsConnectionRaiz.Connect();
     dm_->sCIOT_HASH = "  " + token + " ";
     janela_ = std::make_unique<TfrmDfePrincipal>(*dm_, std::vector<std::string>{empresa_.Path(), "U", "20", numero, acao});
+  }
+
+  void Executa(const std::string& numero, const std::string& acao, TIntegraCIOT integrador,
+               const std::string& token = "TOKEN-EMPRESA") {
+    Prepara(numero, acao, token);
     janela_->eIntegraCIOT = integrador;
     ExecutaOperacaoCIOT(*janela_, *dm_);
   }
@@ -212,6 +218,82 @@ TEST_F(OperacaoCiot, CreatesTheLogFoldersEvenWhenNothingIsSent) {
   Executa("1001", "1", TIntegraCIOT::eSemIntegracao);
   for (const char* pasta : {"DFE/CIOT/LOG/Envio", "DFE/CIOT/LOG/Retorno"})
     EXPECT_TRUE(std::filesystem::is_directory(empresa_ / pasta)) << pasta;
+}
+
+TEST_F(OperacaoCiot, TheOperationsProviderRowChoosesProviderEnvironmentAndToken) {
+  platform::db::TableBuilder(empresa_ / "CIOTPSP.DBF")
+      .Column("NO_LAN", 'N', 10)
+      .Column("TIPO_IPEF", 'N', 1)
+      .Column("AMBIENTE", 'C', 1)
+      .Column("HASH_IPEF", 'C', 254)
+      .Tag("NO_LAN", "STR(NO_LAN,10)")
+      .Row({1, 1, "P", "TOKEN-DA-LINHA"})
+      .Row({2, 2, "P", ""})
+      .Row({3, 1, "p", "OUTRO"})
+      .Row({4, 7, "P", ""})
+      .Build();
+  struct Caso {
+    const char* integrador;  // SOPTRANS.INTEGRADOR
+    TIntegraCIOT provedor;
+    TAilogAmbiente ailog;
+    TAnttAmbiente antt;
+    const char* token;
+  };
+  const auto H = TAilogAmbiente::aaHomologacao;
+  const auto P = TAilogAmbiente::aaProducao;
+  const auto AH = TAnttAmbiente::aaHomologacao;
+  const auto AP = TAnttAmbiente::aaProducao;
+  // Before: company provider eFrete, both environments homologation, company token.
+  const Caso casos[] = {
+      {"1", TIntegraCIOT::eAilog, P, AH, "TOKEN-DA-LINHA"},
+      {"2", TIntegraCIOT::eANTT, H, AP, "EMPRESA"},
+      {"3", TIntegraCIOT::eAilog, H, AH, "OUTRO"},  // lower-case "p" is no production
+      {"4", TIntegraCIOT::eSemIntegracao, H, AH, "EMPRESA"},
+      {"9", TIntegraCIOT::eFrete, H, AH, "EMPRESA"},  // no such row
+      {"0", TIntegraCIOT::eFrete, H, AH, "EMPRESA"},
+      {"", TIntegraCIOT::eFrete, H, AH, "EMPRESA"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.integrador);
+    platform::db::TableBuilder(empresa_ / "SOPTRANS.DBF")
+        .Column("NO_LAN", 'N', 10)
+        .Column("INTEGRADOR", 'C', 3)
+        .Tag("NO_LAN", "STR(NO_LAN,10)")
+        .Row({1001, caso.integrador})
+        .Build();
+    Prepara("1001", "1", "EMPRESA");
+    janela_->eIntegraCIOT = TIntegraCIOT::eFrete;
+    TokenCIOT = "EMPRESA";
+    CarregaIntegradorCIOT(*janela_, *dm_);
+    EXPECT_EQ(janela_->eIntegraCIOT, caso.provedor);
+    EXPECT_EQ(janela_->eTipoEnvioCIOT, caso.ailog);
+    EXPECT_EQ(janela_->eTipoEnvioANTT, caso.antt);
+    EXPECT_EQ(TokenCIOT, caso.token);
+  }
+}
+
+TEST_F(OperacaoCiot, AProviderNumberThatIsNoNumberIsAnErrorNotTheCompanyProvider) {
+  platform::db::TableBuilder(empresa_ / "SOPTRANS.DBF")
+      .Column("NO_LAN", 'N', 10)
+      .Column("INTEGRADOR", 'C', 3)
+      .Row({1001, "X1"})
+      .Build();
+  Prepara("1001", "1", "EMPRESA");
+  janela_->eIntegraCIOT = TIntegraCIOT::eFrete;
+  EXPECT_THROW(CarregaIntegradorCIOT(*janela_, *dm_), platform::Exception);
+  EXPECT_EQ(janela_->eIntegraCIOT, TIntegraCIOT::eFrete);
+}
+
+TEST_F(OperacaoCiot, LocatingAnOperationThatIsNotThereSaysSo) {
+  for (const char* numero : {"999", "abc", ""}) {
+    Prepara(numero, "1", "EMPRESA");
+    EXPECT_FALSE(LocalizaOperacaoTransporte(*janela_, *dm_)) << numero;
+    EXPECT_EQ(Linhas(janela_->MemoDados),
+              std::string("Registro de Operação de transporte ") + numero + " não localizado.");
+  }
+  Prepara("1001", "1", "EMPRESA");
+  EXPECT_TRUE(LocalizaOperacaoTransporte(*janela_, *dm_));
+  EXPECT_EQ(dm_->adst_SOPTRANS.FieldByName("NO_LAN").AsInteger(), 1001);
 }
 
 }  // namespace
