@@ -14,6 +14,7 @@
 #include "app/dtm_dfe.h"
 #include "app/frm_dfe_principal.h"
 #include "app/rest/ailog_ciot_api.h"
+#include "app/rest/antt_ciot_api.h"
 #include "platform/error.h"
 #include "platform/db/table_builder.h"
 #include "platform/path/path.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/recording_ui.h"
 #include "tests/app/rest/ciot_tabelas_teste.h"
 #include "tests/fakes/fake_server.h"
+#include "tests/fakes/pki/test_pki.h"
 #include "tests/fakes/test_tls.h"
 #include "tests/support/temp_dir.h"
 
@@ -55,6 +57,13 @@ std::string Linhas(const QPlainTextEdit* memo) {
   return texto;
 }
 
+testing::FakeServerOptions PedeCertificado() {
+  testing::FakeServerOptions opcoes = testing::TrustedServerOptions();
+  opcoes.clientCertificate = testing::ClientCertificateDemand::Request;
+  opcoes.clientCaFile = testing::Pki().caCertPem;
+  return opcoes;
+}
+
 class OperacaoCiot : public ::testing::Test {
  protected:
   // The test authority lives in the program folder, where QuenloREST.ini goes too.
@@ -83,7 +92,9 @@ class OperacaoCiot : public ::testing::Test {
 
   void DefineServico(const std::string& producao, const std::string& homologacao) {
     testing::WriteFileBytes(platform::JoinPath(platform::ProgramFolder(), "QuenloREST.ini"),
-                            "[REST]\nAilogProducao=" + producao + "\nAilogHomologacao=" + homologacao + "\n");
+                            "[REST]\nAilogProducao=" + producao + "\nAilogHomologacao=" + homologacao +
+                                "\nAnttProducao=" + antt_.Url("/prod") + "\nAnttHomologacao=" + antt_.Url("/hml") +
+                                "\n");
   }
 
   void Prepara(const std::string& numero, const std::string& acao, const std::string& token) {
@@ -123,6 +134,7 @@ class OperacaoCiot : public ::testing::Test {
   TempDir programa_;
   TempDir empresa_;
   FakeServer servidor_{testing::TrustedServerOptions()};
+  FakeServer antt_{PedeCertificado()};
   std::unique_ptr<Tdtm_DFE> dm_;
   std::unique_ptr<TfrmDfePrincipal> janela_;
 };
@@ -218,6 +230,51 @@ TEST_F(OperacaoCiot, CreatesTheLogFoldersEvenWhenNothingIsSent) {
   Executa("1001", "1", TIntegraCIOT::eSemIntegracao);
   for (const char* pasta : {"DFE/CIOT/LOG/Envio", "DFE/CIOT/LOG/Retorno"})
     EXPECT_TRUE(std::filesystem::is_directory(empresa_ / pasta)) << pasta;
+}
+
+TEST_F(OperacaoCiot, AnttActionsShowTheReplyAfterWhatStoringItSaid) {
+  struct Caso {
+    const char* acao;
+    const char* caminho;
+    const char* resposta;
+    const char* envio;
+    const char* memo;
+    const char* situacao;
+  };
+  const Caso casos[] = {
+      {"1", "/hml/DeclaracaoOperacaoTransporte", "fora do ar", "JsonEnviaCIOT_1001.json",
+       "Erro ao gravar retorno. \nJSON inválido" "fora do ar", ""},
+      {"3", "/hml/EncerramentoOperacaoTransporte", R"({"Codigo":"110","Protocolo":"P2"})", "JsonEnvEncerraCIOT_1001.json",
+       nullptr, "E"},
+      {"4", "/hml/CancelamentoOperacaoTransporte", R"({"Codigo":"110","Protocolo":"P3"})", "JsonEnvCancelaCIOT_1001.json",
+       nullptr, "C"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.acao);
+    testing::CriaTabelasCiot(empresa_.Path(), {.operacao = {{"COD_CIOT", "123456789012"}}});
+    antt_.Script(caso.caminho, ScriptedReply::With(200, caso.resposta));
+    Prepara("1001", caso.acao, "EMPRESA");
+    dm_->sCertificadoPFX_Path = testing::Pki().empresa.pfxModern;
+    dm_->sCertificadoPFX_Pass = testing::kPfxPassword;
+    dm_->sEmitente_CNPJ = "33444555000172";
+    janela_->eIntegraCIOT = TIntegraCIOT::eANTT;
+    ExecutaOperacaoCIOT(*janela_, *dm_);
+
+    ASSERT_GT(antt_.ReceivedCount(), 0u) << Linhas(janela_->MemoDados);
+    EXPECT_NE(antt_.Last().clientCertificateSubject, "");
+    const std::string memo = Linhas(janela_->MemoDados);
+    if (caso.memo != nullptr) EXPECT_EQ(memo, caso.memo);
+    EXPECT_NE(memo.find(caso.acao[0] == '1' ? "fora do ar" : "P"), std::string::npos) << memo;
+    EXPECT_TRUE(std::filesystem::exists(Log("Envio", caso.envio)));
+    std::string enviado = AnttUltimoJsonEnvio;
+    platform::ReplaceAll(enviado, "\r\n", "\n");
+    EXPECT_EQ(Linhas(janela_->memoLog), enviado);
+    EXPECT_FALSE(Linhas(janela_->memoLog).empty());
+    EXPECT_EQ(Coluna("SITUAC"), caso.situacao);
+    EXPECT_EQ(AnttCaminhoWrapper, platform::JoinPath(empresa_.Path(), "WrapperCIOT.exe"));
+    EXPECT_EQ(AnttCaminhoDllGerador, platform::JoinPath(empresa_.Path(), "GeradorCIOTShared_Homologacao.dll"));
+    EXPECT_EQ(AnttCnpjInteressado, "33444555000172");
+  }
 }
 
 TEST_F(OperacaoCiot, TheOperationsProviderRowChoosesProviderEnvironmentAndToken) {
