@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/ane/averba_porto_seguro.h"
 #include "app/dtm_dfe.h"
 #include "app/encerrar_execucao.h"
 #include "app/funcoes.h"
@@ -274,6 +275,15 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
       return;
     }
     case 3:
+      // The results are shown also when the portal endorsement fails.
+      try {
+        AverbaPortoSeguro(dtm_, TelaPortoSeguro{MemoDados, &OpenDialog1, {}});
+      } catch (...) {
+        MostraResultados();
+        throw;
+      }
+      MostraResultados();
+      return;
     case 5:
       OperacaoNaoConstruida(codigo);
       MostraResultados();
