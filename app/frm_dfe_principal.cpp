@@ -21,6 +21,8 @@
 #include "app/numeros_linha_comando.h"
 #include "app/operacao_nao_construida.h"
 #include "app/resposta_xml.h"
+#include "app/rest/cclasstrib.h"
+#include "app/rest/download_imagens.h"
 #include "app/situacao_atipica.h"
 #include "platform/ini/ini_file.h"
 #include "platform/path/path.h"
@@ -316,21 +318,27 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
     case 6:
       OperacaoNaoConstruida(codigo);
       return;
-    case 7:
+    case 7: {
       pgRespostas->setVisible(true);
       pgRespostas->setCurrentIndex(kPaginaXmlResposta);
-      OperacaoNaoConstruida(codigo);
+      BaixaImagensOpcoes opcoes;
+      opcoes.primeiroProduto = sOperacao_Doc_no;
+      opcoes.ultimoProduto = sOperacao_Doc_Serie;
+      opcoes.usuarioPressionouEsc = [this] { return vSair_usuario_pressionou_esc; };
+      BaixaImagensProdutos(dtm_, *MemoDados, opcoes);
       pgRespostas->setCurrentIndex(kPaginaRetorno);
       RestauraEPoeNaFrente();
       return;
+    }
     case 8: {
+      const std::string serie = SerieCertificadoClassTrib(dtm_.sPath_Empresa);
       pgRespostas->setVisible(true);
       pgRespostas->setCurrentIndex(kPaginaXmlResposta);
-      OperacaoNaoConstruida(codigo);
+      MemoDados->setPlainText(Q(BaixaClassTrib(serie)));
       pgRespostas->setCurrentIndex(kPaginaRetorno);
       RestauraEPoeNaFrente();
-      // Nothing was downloaded, so retCClastrib.json is left as it is. The
-      // run ends here and control returns normally.
+      GravaRetornoClassTrib(dtm_.sPath_Empresa, MemoDados->toPlainText().toStdString());
+      // The run ends here and control returns normally.
       EncerrarExecucao();
       return;
     }
