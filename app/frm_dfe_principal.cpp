@@ -16,11 +16,14 @@
 
 #include "app/ane/averba_porto_seguro.h"
 #include "app/dtm_dfe.h"
+#include "dfe/criar.h"
 #include "app/encerrar_execucao.h"
 #include "app/funcoes.h"
 #include "app/numeros_linha_comando.h"
 #include "app/operacao_nao_construida.h"
 #include "app/resposta_xml.h"
+#include "app/rest/cclasstrib.h"
+#include "app/rest/download_imagens.h"
 #include "app/situacao_atipica.h"
 #include "platform/ini/ini_file.h"
 #include "platform/path/path.h"
@@ -65,6 +68,7 @@ std::string Argumento(const std::vector<std::string>& argumentos, std::size_t po
 
 TfrmDfePrincipal::TfrmDfePrincipal(Tdtm_DFE& dataModule, std::vector<std::string> argumentos, QWidget* parent)
     : QMainWindow(parent), dtm_(dataModule) {
+  CriaComponentesFiscais();
   MontaJanela();
 
   // FormCreate.
@@ -100,6 +104,34 @@ TfrmDfePrincipal::TfrmDfePrincipal(Tdtm_DFE& dataModule, std::vector<std::string
 
 TfrmDfePrincipal::~TfrmDfePrincipal() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+void TfrmDfePrincipal::CriaComponentesFiscais() {
+  FiscCIOT = Criar<TFiscCIOT>();
+  FiscCTe = Criar<TFiscCTe>();
+  FiscANe = Criar<TFiscANe>();
+  FiscNFe = Criar<TFiscNFe>();
+  FiscGTIN1 = Criar<TFiscGTIN>();
+
+  // The settings the window starts with; Configura overwrites what matters
+  // before any operation.
+  for (TFiscDFe* componente : {static_cast<TFiscDFe*>(FiscCIOT.get()), static_cast<TFiscDFe*>(FiscCTe.get()),
+                               static_cast<TFiscDFe*>(FiscANe.get())}) {
+    TGeralConf& geral = componente->Configuracoes().Geral();
+    geral.SetSSLCryptLib(cryWinCrypt);
+    geral.SetSSLHttpLib(httpWinHttp);
+    geral.SetSSLXmlSignLib(xsLibXml2);
+  }
+  for (TFiscDFe* componente : {static_cast<TFiscDFe*>(FiscCIOT.get()), static_cast<TFiscDFe*>(FiscCTe.get()),
+                               static_cast<TFiscDFe*>(FiscANe.get()), static_cast<TFiscDFe*>(FiscNFe.get()),
+                               static_cast<TFiscDFe*>(FiscGTIN1.get())}) {
+    TWebServicesConf& webServices = componente->Configuracoes().WebServices();
+    webServices.SetUF("SP");
+    webServices.SetAguardarConsultaRet(0);
+    webServices.SetQuebradeLinha("|");
+  }
+  FiscANe->Configuracoes().Geral().SetTipoDoc(tdCTe);
+  FiscANe->Configuracoes().Geral().SetSeguradora(segATM);
 }
 
 void TfrmDfePrincipal::MontaJanela() {
@@ -296,21 +328,27 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
     case 6:
       OperacaoNaoConstruida(codigo);
       return;
-    case 7:
+    case 7: {
       pgRespostas->setVisible(true);
       pgRespostas->setCurrentIndex(kPaginaXmlResposta);
-      OperacaoNaoConstruida(codigo);
+      BaixaImagensOpcoes opcoes;
+      opcoes.primeiroProduto = sOperacao_Doc_no;
+      opcoes.ultimoProduto = sOperacao_Doc_Serie;
+      opcoes.usuarioPressionouEsc = [this] { return vSair_usuario_pressionou_esc; };
+      BaixaImagensProdutos(dtm_, *MemoDados, opcoes);
       pgRespostas->setCurrentIndex(kPaginaRetorno);
       RestauraEPoeNaFrente();
       return;
+    }
     case 8: {
+      const std::string serie = SerieCertificadoClassTrib(dtm_.sPath_Empresa);
       pgRespostas->setVisible(true);
       pgRespostas->setCurrentIndex(kPaginaXmlResposta);
-      OperacaoNaoConstruida(codigo);
+      MemoDados->setPlainText(Q(BaixaClassTrib(serie)));
       pgRespostas->setCurrentIndex(kPaginaRetorno);
       RestauraEPoeNaFrente();
-      // Nothing was downloaded, so retCClastrib.json is left as it is. The
-      // run ends here and control returns normally.
+      GravaRetornoClassTrib(dtm_.sPath_Empresa, MemoDados->toPlainText().toStdString());
+      // The run ends here and control returns normally.
       EncerrarExecucao();
       return;
     }
