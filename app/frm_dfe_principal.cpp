@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/ane/averba_documento.h"
 #include "app/ane/averba_porto_seguro.h"
 #include "app/dtm_dfe.h"
 #include "dfe/criar.h"
@@ -284,6 +285,8 @@ bool TfrmDfePrincipal::Executa_Atalho() {
 void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
   switch (codigo) {
     case 1: {
+      FiscANe->Configuracoes().Geral().SetTipoDoc(tdCTe);
+      if (FiscANe->Configuracoes().WebServices().Ambiente() == taProducao) ambiente = "Produção";
       MostraAmbiente(ambiente);
       const std::optional<int> numero = NumeroDocumento(dtm_.sCte_No);
       if (!numero) {
@@ -291,10 +294,18 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
         return;
       }
       dtm_.sCte_No = NumeroComZeros(6, 0, *numero);
-      OperacaoNaoConstruida(codigo);
+      if (Averba_Documento(dtm_, *FiscANe, TelaAverbacao{MemoDados, MemoResp, memoRespWS}, 1))
+        MostraRespostaAverbacao();
       return;
     }
     case 2: {
+      FiscANe->Configuracoes().Geral().SetTipoDoc(tdMDFe);
+      // Whatever happens, the component goes back to the NF-e kind.
+      struct VoltaParaNFe {
+        TFiscANe& ane;
+        ~VoltaParaNFe() { ane.Configuracoes().Geral().SetTipoDoc(tdNFe); }
+      } voltaParaNFe{*FiscANe};
+      if (FiscANe->Configuracoes().WebServices().Ambiente() == taProducao) ambiente = "Produção";
       const std::optional<int> numero = NumeroDocumento(sOperacao_Doc_no);
       if (!numero) {
         Mostra(MensagemNumeroDocumentoInvalido("MDF-e", sOperacao_Doc_no));
@@ -303,7 +314,8 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
       dtm_.sMDFe_No = NumeroComZeros(9, 0, *numero);
       dtm_.sMDFe_Serie = sOperacao_Doc_Serie;
       MostraAmbiente(ambiente);
-      OperacaoNaoConstruida(codigo);
+      if (Averba_Documento(dtm_, *FiscANe, TelaAverbacao{MemoDados, MemoResp, memoRespWS}, 2))
+        MostraRespostaAverbacao();
       return;
     }
     case 3:
@@ -367,6 +379,14 @@ void TfrmDfePrincipal::PreparaPastasGNRE() {
   const std::string pasta = platform::ResolveCase(platform::ToNativePath(sPathGNRE));
   for (const std::string& caminho : {pasta, platform::JoinPath(pasta, "XML"), platform::JoinPath(pasta, "LOG")})
     if (!platform::DirectoryExists(caminho)) platform::ForceDirectories(caminho);
+}
+
+void TfrmDfePrincipal::MostraRespostaAverbacao() {
+  pgRespostas->setCurrentIndex(kPaginaXmlResposta);
+  const TANeEnviarResponse& envio = FiscANe->WebService().Enviar();
+  LoadXML(dtm_.sAVERBACAO_PathXml_Mensal, envio.Protocolo, envio.NomeArq, MemoResp->toPlainText().toStdString(),
+          WBResposta);
+  MostraResultados();
 }
 
 void TfrmDfePrincipal::MostraResultados() {
