@@ -251,13 +251,6 @@ void TfrmDfePrincipal::FormActivate() {
                                                dtm_.InicioExecucao().TotalMilliseconds()));
 }
 
-void TfrmDfePrincipal::Configura() {
-  // The configuration of the fiscal components comes with the components.
-  platform::CurrentUi().Message(
-      "Configura: a configuração dos componentes fiscais ainda não está disponível nesta versão do programa.",
-      platform::MessageKind::Information);
-}
-
 bool TfrmDfePrincipal::Executa_Atalho() {
   dtm_.adicionaTempoLogGeral("Antes Executa_Atalho");
   try {
