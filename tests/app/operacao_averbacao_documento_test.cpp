@@ -68,8 +68,6 @@ class OperacaoAverbacaoTest : public ::testing::Test {
     c.WebServices().SetAmbienteCodigo("2");
     c.WebServices().SetParams("[ATM]\nHomEnviar=" + atm.Url("/hom/atm") + "\n");
     c.Geral().SetSeguradora(segATM);
-    dm->sAVERBACAO_PathXml_Mensal = dir / "averbacao";
-    platform::ForceDirectories(dm->sAVERBACAO_PathXml_Mensal);
     janela->FormActivate();
   }
 
@@ -86,9 +84,16 @@ class OperacaoAverbacaoTest : public ::testing::Test {
     return t.FieldByName(coluna).AsString();
   }
 
-  std::vector<std::string> ArquivosSalvos() const {
+  // Reply files saved for display in the month's endorsement folder
+  // (the component's own request/response files are there too).
+  std::vector<std::string> RespostasSalvas(const std::string& protocolo) const {
     std::vector<std::string> nomes;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "averbacao")) nomes.push_back(e.path().filename());
+    const std::string pasta = platform::ResolveCase(platform::ToNativePath(dm->sAVERBACAO_PathXml_Mensal));
+    if (!std::filesystem::is_directory(pasta)) return nomes;
+    for (const auto& e : std::filesystem::directory_iterator(pasta)) {
+      const std::string nome = e.path().filename();
+      if (nome.find("_" + protocolo + "-") != std::string::npos) nomes.push_back(nome);
+    }
     return nomes;
   }
 
@@ -114,9 +119,8 @@ TEST_F(OperacaoAverbacaoTest, CteIsPaddedEndorsedStoredAndItsReplySaved) {
   EXPECT_NE(janela->MemoDados->toPlainText().toStdString().find("Protocolo: P-77"), std::string::npos);
   EXPECT_TRUE(janela->pgRespostas->isVisibleTo(janela.get()));
   EXPECT_EQ(janela->pgRespostas->currentIndex(), 0);
-  const std::vector<std::string> salvos = ArquivosSalvos();
-  ASSERT_EQ(salvos.size(), 1u);
-  EXPECT_NE(salvos[0].find("_P-77-"), std::string::npos) << salvos[0];
+  EXPECT_FALSE(dm->sAVERBACAO_PathXml_Mensal.empty());
+  EXPECT_EQ(RespostasSalvas("P-77").size(), 1u) << dm->sAVERBACAO_PathXml_Mensal;
   EXPECT_EQ(Coluna("SICRTC", "CODIGO_CRT", "000042", "SEG_AVERB"), "0600124");
 }
 
@@ -130,7 +134,7 @@ TEST_F(OperacaoAverbacaoTest, MdfeStoresTheProtocolAndLeavesTheComponentOnNfe) {
   EXPECT_EQ(dm->sMDFe_Serie, "1");
   EXPECT_EQ(janela->FiscANe->Configuracoes().Geral().TipoDoc(), tdNFe);
   EXPECT_NE(atm.Last().body.find("<MDFe/>"), std::string::npos);
-  EXPECT_EQ(ArquivosSalvos().size(), 1u);
+  EXPECT_EQ(RespostasSalvas("D-5").size(), 1u) << dm->sAVERBACAO_PathXml_Mensal;
   EXPECT_EQ(Coluna("SIMDFE", "CODIGO_MD", "000000042", "MAVE_PROTO"), "D-5");
 }
 
