@@ -377,8 +377,9 @@ void TfrmDfePrincipal::PreparaPastasGNRE() {
 void TfrmDfePrincipal::MostraRespostaAverbacao() {
   pgRespostas->setCurrentIndex(kPaginaXmlResposta);
   const TANeEnviarResponse& envio = FiscANe->WebService().Enviar();
-  LoadXML(dtm_.sAVERBACAO_PathXml_Mensal, envio.Protocolo, envio.NomeArq, MemoResp->toPlainText().toStdString(),
-          WBResposta);
+  // The memo's text is the reply itself; taken from the reply so its line
+  // ends stay as they came.
+  LoadXML(dtm_.sAVERBACAO_PathXml_Mensal, envio.Protocolo, envio.NomeArq, envio.XmlRetorno(), WBResposta);
   MostraResultados();
 }
 
