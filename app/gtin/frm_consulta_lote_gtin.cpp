@@ -203,13 +203,14 @@ void TfrmConsultaLoteGTIN::ConsultaLote() {
     FechaAguardarAoSair fechaAguardar;
     int i = 0;
     while (!consulta.Eof() && !vSair_usuario_pressionou_esc) {
+      // Dismissing the wait window with Escape (offered as a cancel) is the
+      // person asking to stop: nothing more is consulted.
+      if (i > 0 && !TfrmeAguarde::Aberto()) break;
       sEAN = consulta.FieldByName("cod_barra").AsString();
       ++i;
       TfrmeAguarde::ShowAguardar("Aguarde - Consultando Produto: " + std::to_string(i) + "/" +
                                  std::to_string(total));
       TfrmeAguarde::SetPermiteCancelar(true);
-      // Dismissing the wait window with Escape (offered as a cancel) is the
-      // person asking to stop: nothing more is consulted.
       if (!TfrmeAguarde::Aberto()) break;
       // False: a failure the log event marked handled; the reply fields are
       // stale, so the batch ends as on any failure.

@@ -81,9 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                       {"7890000000091", "", "", "", "12/12/2026 10:00:00", "9494", "0",
                        "GTIN inexistente no Cadastro Centralizado de GTIN"}}},
         // The service sees the digits; the row keeps the argument as given.
-        CasoGravacao{"NonDigitsAreConsultedAwayButStored", "789-600580001.0", "7896005800010",
+        CasoGravacao{"NonDigitsAreConsultedAwayButStored", "78960058-00010", "7896005800010",
                      {kLeiteAntigo,
-                      {"789-600580001.0", "CAFE TORRADO 500G", "09012100", "1700100", "12/12/2026 10:00:00", "9490",
+                      {"78960058-00010", "CAFE TORRADO 500G", "09012100", "1700100", "12/12/2026 10:00:00", "9490",
                        "13", "Consulta realizada com sucesso"}}}),
     [](const auto& info) { return std::string(info.param.nome); });
 

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "app/te_bit_btn2.h"
@@ -114,10 +115,16 @@ class TipoTest : public ConsultaLoteGtinTest, public ::testing::WithParamInterfa
 TEST_P(TipoTest, ConsultsOnlyTheChosenTypeNotYetStored) {
   const CasoTipo& caso = GetParam();
   auto frm = ConsultaTipo(caso.escolha);
-  EXPECT_EQ(GtinsConsultados(), caso.consultados);
-  std::vector<std::string> gravados = {"7891000100103"};
-  gravados.insert(gravados.end(), caso.consultados.begin(), caso.consultados.end());
-  EXPECT_EQ(GtinsGravados(), gravados);
+  // The batch has no order of its own: compared as sets.
+  std::vector<std::string> consultados = GtinsConsultados();
+  std::sort(consultados.begin(), consultados.end());
+  EXPECT_EQ(consultados, caso.consultados);
+  std::vector<std::string> gravados = GtinsGravados();
+  ASSERT_FALSE(gravados.empty());
+  EXPECT_EQ(gravados.front(), "7891000100103");
+  gravados.erase(gravados.begin());
+  std::sort(gravados.begin(), gravados.end());
+  EXPECT_EQ(gravados, caso.consultados);
   EXPECT_EQ(pausa.pausas, std::vector<std::int64_t>(caso.consultados.size(), 1234));
   EXPECT_FALSE(frm->isVisible());
   EXPECT_FALSE(ui.WaitShown());
@@ -126,7 +133,7 @@ TEST_P(TipoTest, ConsultsOnlyTheChosenTypeNotYetStored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, TipoTest,
-    ::testing::Values(CasoTipo{"AllListedTypes", 0, {"7896005800010", "7890000000015", "17896005800017", "7890000000022"}},
+    ::testing::Values(CasoTipo{"AllListedTypes", 0, {"17896005800017", "7890000000015", "7890000000022", "7896005800010"}},
                       CasoTipo{"Resale", 1, {"7896005800010"}},
                       CasoTipo{"Packaging", 6, {"7890000000015", "7890000000022"}}),
     [](const auto& info) { return std::string(info.param.nome); });
@@ -158,7 +165,13 @@ TEST_F(ConsultaLoteGtinTest, NullGtinInTheTableDoesNotEmptyTheBatch) {
 TEST_F(ConsultaLoteGtinTest, TransportFailureEndsTheBatchSilentlyKeepingWhatWasStored) {
   derrubados.insert("7890000000015");
   auto frm = ConsultaTipo(0);
-  EXPECT_EQ(GtinsGravados(), (std::vector<std::string>{"7891000100103", "7896005800010"}));
+  // The batch stops at the failing product; those consulted before it stay.
+  std::vector<std::string> consultados = GtinsConsultados();
+  ASSERT_GE(consultados.size(), 2u) << "the failing product should not come first";
+  EXPECT_EQ(consultados.back(), "7890000000015");
+  consultados.pop_back();
+  consultados.insert(consultados.begin(), "7891000100103");
+  EXPECT_EQ(GtinsGravados(), consultados);
   for (const auto& interacao : ui.Interactions()) EXPECT_NE(interacao.what, platform::Interaction::Message);
   EXPECT_FALSE(frm->isVisible());
   EXPECT_FALSE(ui.WaitShown());

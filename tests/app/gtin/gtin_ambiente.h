@@ -108,7 +108,7 @@ class GtinAmbiente : public ::testing::Test {
   void Sgtin(const std::vector<std::vector<platform::db::Cell>>& linhas) {
     platform::db::TableBuilder b(empresa + "/SGTIN.DBF");
     b.Nullable("GTIN", 'C', 14).Column("DESCRICAO", 'C', 120).Column("NCM", 'C', 8).Column("CEST", 'C', 7);
-    b.Column("STATUS", 'C', 3).Column("TIPO_GTIN", 'C', 2).Column("OBSERVACAO", 'C', 254);
+    b.Column("STATUS", 'C', 4).Column("TIPO_GTIN", 'C', 2).Column("OBSERVACAO", 'C', 254);
     b.Nullable("DT_CONSULT", 'T').Tag("GTIN", "GTIN");
     for (auto linha : linhas) {
       linha.emplace_back(nullptr);
