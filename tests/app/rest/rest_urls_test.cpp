@@ -1,36 +1,18 @@
 #include "app/rest/rest_urls.h"
 
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/app/rest/program_folder_override.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenlo {
 namespace {
 
+using testing::ProgramFolderOverride;
 using testing::TempDir;
 using testing::WriteFileBytes;
-
-// Points the program folder at a temporary one for the test's duration.
-class ProgramFolderOverride {
- public:
-  explicit ProgramFolderOverride(const std::string& folder) {
-    const char* old = std::getenv("QUENLO_PROGRAM_DIR");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("QUENLO_PROGRAM_DIR", folder.c_str(), 1);
-  }
-  ~ProgramFolderOverride() {
-    if (had_) setenv("QUENLO_PROGRAM_DIR", old_.c_str(), 1);
-    else unsetenv("QUENLO_PROGRAM_DIR");
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
 
 TEST(UrlRest, DefaultsWhenNoFileBesideTheProgram) {
   TempDir pasta;
