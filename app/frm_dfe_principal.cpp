@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "app/dtm_dfe.h"
+#include "dfe/criar.h"
 #include "app/encerrar_execucao.h"
 #include "app/funcoes.h"
 #include "app/numeros_linha_comando.h"
@@ -64,6 +65,7 @@ std::string Argumento(const std::vector<std::string>& argumentos, std::size_t po
 
 TfrmDfePrincipal::TfrmDfePrincipal(Tdtm_DFE& dataModule, std::vector<std::string> argumentos, QWidget* parent)
     : QMainWindow(parent), dtm_(dataModule) {
+  CriaComponentesFiscais();
   MontaJanela();
 
   // FormCreate.
@@ -99,6 +101,34 @@ TfrmDfePrincipal::TfrmDfePrincipal(Tdtm_DFE& dataModule, std::vector<std::string
 
 TfrmDfePrincipal::~TfrmDfePrincipal() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+void TfrmDfePrincipal::CriaComponentesFiscais() {
+  FiscCIOT = Criar<TFiscCIOT>();
+  FiscCTe = Criar<TFiscCTe>();
+  FiscANe = Criar<TFiscANe>();
+  FiscNFe = Criar<TFiscNFe>();
+  FiscGTIN1 = Criar<TFiscGTIN>();
+
+  // The settings the window starts with; Configura overwrites what matters
+  // before any operation.
+  for (TFiscDFe* componente : {static_cast<TFiscDFe*>(FiscCIOT.get()), static_cast<TFiscDFe*>(FiscCTe.get()),
+                               static_cast<TFiscDFe*>(FiscANe.get())}) {
+    TGeralConf& geral = componente->Configuracoes().Geral();
+    geral.SetSSLCryptLib(cryWinCrypt);
+    geral.SetSSLHttpLib(httpWinHttp);
+    geral.SetSSLXmlSignLib(xsLibXml2);
+  }
+  for (TFiscDFe* componente : {static_cast<TFiscDFe*>(FiscCIOT.get()), static_cast<TFiscDFe*>(FiscCTe.get()),
+                               static_cast<TFiscDFe*>(FiscANe.get()), static_cast<TFiscDFe*>(FiscNFe.get()),
+                               static_cast<TFiscDFe*>(FiscGTIN1.get())}) {
+    TWebServicesConf& webServices = componente->Configuracoes().WebServices();
+    webServices.SetUF("SP");
+    webServices.SetAguardarConsultaRet(0);
+    webServices.SetQuebradeLinha("|");
+  }
+  FiscANe->Configuracoes().Geral().SetTipoDoc(tdCTe);
+  FiscANe->Configuracoes().Geral().SetSeguradora(segATM);
 }
 
 void TfrmDfePrincipal::MontaJanela() {
