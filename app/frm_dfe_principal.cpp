@@ -23,6 +23,8 @@
 #include "app/numeros_linha_comando.h"
 #include "app/operacao_nao_construida.h"
 #include "app/resposta_xml.h"
+#include "app/rest/cclasstrib.h"
+#include "app/rest/download_imagens.h"
 #include "app/situacao_atipica.h"
 #include "platform/ini/ini_file.h"
 #include "platform/path/path.h"
@@ -249,13 +251,6 @@ void TfrmDfePrincipal::FormActivate() {
                                                dtm_.InicioExecucao().TotalMilliseconds()));
 }
 
-void TfrmDfePrincipal::Configura() {
-  // The configuration of the fiscal components comes with the components.
-  platform::CurrentUi().Message(
-      "Configura: a configuração dos componentes fiscais ainda não está disponível nesta versão do programa.",
-      platform::MessageKind::Information);
-}
-
 bool TfrmDfePrincipal::Executa_Atalho() {
   dtm_.adicionaTempoLogGeral("Antes Executa_Atalho");
   try {
@@ -328,21 +323,27 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
     case 6:
       ConsultaGTINLote(*FiscGTIN1, dtm_, *this);
       return;
-    case 7:
+    case 7: {
       pgRespostas->setVisible(true);
       pgRespostas->setCurrentIndex(kPaginaXmlResposta);
-      OperacaoNaoConstruida(codigo);
+      BaixaImagensOpcoes opcoes;
+      opcoes.primeiroProduto = sOperacao_Doc_no;
+      opcoes.ultimoProduto = sOperacao_Doc_Serie;
+      opcoes.usuarioPressionouEsc = [this] { return vSair_usuario_pressionou_esc; };
+      BaixaImagensProdutos(dtm_, *MemoDados, opcoes);
       pgRespostas->setCurrentIndex(kPaginaRetorno);
       RestauraEPoeNaFrente();
       return;
+    }
     case 8: {
+      const std::string serie = SerieCertificadoClassTrib(dtm_.sPath_Empresa);
       pgRespostas->setVisible(true);
       pgRespostas->setCurrentIndex(kPaginaXmlResposta);
-      OperacaoNaoConstruida(codigo);
+      MemoDados->setPlainText(Q(BaixaClassTrib(serie)));
       pgRespostas->setCurrentIndex(kPaginaRetorno);
       RestauraEPoeNaFrente();
-      // Nothing was downloaded, so retCClastrib.json is left as it is. The
-      // run ends here and control returns normally.
+      GravaRetornoClassTrib(dtm_.sPath_Empresa, MemoDados->toPlainText().toStdString());
+      // The run ends here and control returns normally.
       EncerrarExecucao();
       return;
     }

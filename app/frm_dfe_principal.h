@@ -98,6 +98,9 @@ class TfrmDfePrincipal : public QMainWindow {
  private:
   void MontaJanela();
   void CriaComponentesFiscais();
+  // Configura's pieces (frm_dfe_principal_configura.cpp).
+  void CopiaCertificadoDoCTe(TFiscDFe& componente) const;
+  void ConfiguraWebServiceComoNFe(TFiscDFe& componente);
   void DefinePainel(int indice, const std::string& texto);
   void MostraResultados();
   void RestauraEPoeNaFrente();
