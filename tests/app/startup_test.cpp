@@ -165,7 +165,7 @@ TEST_F(StartupTest, TimeLogSwitchedOnWritesTheAccessLogAndShowsTheTotals) {
 
   // Without the user the switch is never read: nothing stays on disk.
   const ProgramRun quiet = RunProgram({arvore.empresa, "", "9", "1", "1"}, programDir);
-  EXPECT_EQ(quiet.ui.size(), 2u);
+  EXPECT_EQ(quiet.ui.size(), 1u);  // only "Não Disponivel"
   EXPECT_FALSE(platform::FileExists(programDir + "/KPLOGACESSO.LOG"));
 }
 
