@@ -20,6 +20,8 @@
 #include "dfe/criar.h"
 #include "app/encerrar_execucao.h"
 #include "app/funcoes.h"
+#include "app/gtin/consulta_gtin.h"
+#include "app/gtin/consulta_gtin_lote.h"
 #include "app/numeros_linha_comando.h"
 #include "app/operacao_nao_construida.h"
 #include "app/resposta_xml.h"
@@ -321,17 +323,24 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
       }
       MostraResultados();
       return;
-    case 5:
-      OperacaoNaoConstruida(codigo);
-      MostraResultados();
-      return;
     case 4:
       PreparaPastasGNRE();
       OperacaoNaoConstruida(codigo);
       MostraResultados();
       return;
+    case 5:
+      // The results show also when the consult or the store failed; the
+      // failure then goes on to the general handler.
+      try {
+        ConsultaGTIN(*FiscGTIN1, dtm_, *MemoDados, sOperacao_Doc_no);
+      } catch (...) {
+        MostraResultados();
+        throw;
+      }
+      MostraResultados();
+      return;
     case 6:
-      OperacaoNaoConstruida(codigo);
+      ConsultaGTINLote(*FiscGTIN1, dtm_, *this);
       return;
     case 7: {
       pgRespostas->setVisible(true);
