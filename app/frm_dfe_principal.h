@@ -4,16 +4,20 @@
 // one operation per run by its code (Executa_Atalho). It holds the result
 // pages every operation writes into; Escape closes it, which ends the run.
 //
-// The fiscal components (GNRE, endorsement, GTIN, the NF-e/CT-e/CIOT
-// documents) join the window with the operations that use them.
+// The window owns the fiscal components; Configura sets them up from the
+// company's INI file and rows before every operation.
 #include <QMainWindow>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/fisc_documentos_plataforma.h"
 #include "app/rest/ailog_ciot_api.h"
 #include "app/rest/antt_ciot_api.h"
 #include "platform/ui/ui.h"
+#include "services/ane/fisc_ane.h"
+#include "services/gtin/fisc_gtin.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -47,6 +51,15 @@ class TfrmDfePrincipal : public QMainWindow {
   // Status bar panel text (0 to 6).
   std::string Painel(int indice) const;
   bool PrimeiraAtivacaoPendente() const { return bPrimeira; }
+
+  // Fiscal components, in declaration order. CIOT, CT-e and NF-e are
+  // configured but never operated (the CT-e and NF-e ones are the source of
+  // the settings copied into the others).
+  std::unique_ptr<TFiscCIOT> FiscCIOT;
+  std::unique_ptr<TFiscCTe> FiscCTe;
+  std::unique_ptr<TFiscANe> FiscANe;
+  std::unique_ptr<TFiscNFe> FiscNFe;
+  std::unique_ptr<TFiscGTIN> FiscGTIN1;
 
   // Result pages: "Retorno", "XML Resposta", "Log", "Respostas",
   // "Retorno Completo WS".
@@ -85,8 +98,14 @@ class TfrmDfePrincipal : public QMainWindow {
 
  private:
   void MontaJanela();
+  void CriaComponentesFiscais();
+  // Configura's pieces (frm_dfe_principal_configura.cpp).
+  void CopiaCertificadoDoCTe(TFiscDFe& componente) const;
+  void ConfiguraWebServiceComoNFe(TFiscDFe& componente);
   void DefinePainel(int indice, const std::string& texto);
   void MostraResultados();
+  // Page "XML Resposta" with the saved endorsement reply, then the results.
+  void MostraRespostaAverbacao();
   void RestauraEPoeNaFrente();
   void ExecutaOperacao(int codigo, std::string& ambiente);
   void PreparaPastasGNRE();

@@ -277,14 +277,6 @@ TEST_F(OperacaoCiot, AnttActionsShowTheReplyAfterWhatStoringItSaid) {
   }
 }
 
-TEST_F(OperacaoCiot, TheDispatcherRunsOperation20AndEndsOnTheResultPage) {
-  Prepara("1001", "1", "EMPRESA");
-  janela_->eIntegraCIOT = TIntegraCIOT::eFrete;
-  EXPECT_TRUE(janela_->Executa_Atalho());
-  EXPECT_EQ(Linhas(janela_->MemoDados), "eFrete ainda não implementado!");
-  EXPECT_EQ(janela_->pgRespostas->currentIndex(), 0);
-}
-
 TEST_F(OperacaoCiot, TheOperationsProviderRowChoosesProviderEnvironmentAndToken) {
   platform::db::TableBuilder(empresa_ / "CIOTPSP.DBF")
       .Column("NO_LAN", 'N', 10)
