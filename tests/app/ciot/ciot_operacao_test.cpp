@@ -173,6 +173,19 @@ TEST_F(OperacaoCiot, AilogActionsPostTheOperationLogTheExchangeAndStoreTheSituat
   }
 }
 
+TEST_F(OperacaoCiot, AnEmissionRejectionShowsTheRejectionOnALineOfItsOwnLast) {
+  servidor_.Script("/hml/api/ciot/v3/emitir",
+                   ScriptedReply::With(200, R"({"mensagem":["Falha na emissão.Rejeição: RNTRC inválido","outra"]})"));
+  Executa("1001", "1", TIntegraCIOT::eAilog);
+  const std::string memo = Linhas(janela_->MemoDados);
+  const std::size_t outra = memo.find("\"outra\"");
+  const std::size_t rejeicao = memo.find("\"Falha na emissão.\nRejeição: RNTRC inválido\"");
+  ASSERT_NE(outra, std::string::npos) << memo;
+  ASSERT_NE(rejeicao, std::string::npos) << memo;
+  EXPECT_LT(outra, rejeicao);
+  EXPECT_EQ(memo.find("\\r\\n"), std::string::npos) << memo;  // no escaped line break is left
+}
+
 TEST_F(OperacaoCiot, OutcomesWithoutAStoredReply) {
   struct Caso {
     const char* nome;
