@@ -14,10 +14,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/ane/averba_documento.h"
+#include "app/ane/averba_porto_seguro.h"
 #include "app/dtm_dfe.h"
 #include "dfe/criar.h"
 #include "app/encerrar_execucao.h"
 #include "app/funcoes.h"
+#include "app/gtin/consulta_gtin.h"
+#include "app/gtin/consulta_gtin_lote.h"
 #include "app/numeros_linha_comando.h"
 #include "app/operacao_nao_construida.h"
 #include "app/resposta_xml.h"
@@ -276,6 +280,8 @@ bool TfrmDfePrincipal::Executa_Atalho() {
 void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
   switch (codigo) {
     case 1: {
+      FiscANe->Configuracoes().Geral().SetTipoDoc(tdCTe);
+      if (FiscANe->Configuracoes().WebServices().Ambiente() == taProducao) ambiente = "Produção";
       MostraAmbiente(ambiente);
       const std::optional<int> numero = NumeroDocumento(dtm_.sCte_No);
       if (!numero) {
@@ -283,10 +289,18 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
         return;
       }
       dtm_.sCte_No = NumeroComZeros(6, 0, *numero);
-      OperacaoNaoConstruida(codigo);
+      if (Averba_Documento(dtm_, *FiscANe, TelaAverbacao{MemoDados, MemoResp, memoRespWS}, 1))
+        MostraRespostaAverbacao();
       return;
     }
     case 2: {
+      FiscANe->Configuracoes().Geral().SetTipoDoc(tdMDFe);
+      // Whatever happens, the component goes back to the NF-e kind.
+      struct VoltaParaNFe {
+        TFiscANe& ane;
+        ~VoltaParaNFe() { ane.Configuracoes().Geral().SetTipoDoc(tdNFe); }
+      } voltaParaNFe{*FiscANe};
+      if (FiscANe->Configuracoes().WebServices().Ambiente() == taProducao) ambiente = "Produção";
       const std::optional<int> numero = NumeroDocumento(sOperacao_Doc_no);
       if (!numero) {
         Mostra(MensagemNumeroDocumentoInvalido("MDF-e", sOperacao_Doc_no));
@@ -295,12 +309,18 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
       dtm_.sMDFe_No = NumeroComZeros(9, 0, *numero);
       dtm_.sMDFe_Serie = sOperacao_Doc_Serie;
       MostraAmbiente(ambiente);
-      OperacaoNaoConstruida(codigo);
+      if (Averba_Documento(dtm_, *FiscANe, TelaAverbacao{MemoDados, MemoResp, memoRespWS}, 2))
+        MostraRespostaAverbacao();
       return;
     }
     case 3:
-    case 5:
-      OperacaoNaoConstruida(codigo);
+      // The results are shown also when the portal endorsement fails.
+      try {
+        AverbaPortoSeguro(dtm_, TelaPortoSeguro{MemoDados, &OpenDialog1, {}});
+      } catch (...) {
+        MostraResultados();
+        throw;
+      }
       MostraResultados();
       return;
     case 4:
@@ -308,8 +328,19 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
       OperacaoNaoConstruida(codigo);
       MostraResultados();
       return;
+    case 5:
+      // The results show also when the consult or the store failed; the
+      // failure then goes on to the general handler.
+      try {
+        ConsultaGTIN(*FiscGTIN1, dtm_, *MemoDados, sOperacao_Doc_no);
+      } catch (...) {
+        MostraResultados();
+        throw;
+      }
+      MostraResultados();
+      return;
     case 6:
-      OperacaoNaoConstruida(codigo);
+      ConsultaGTINLote(*FiscGTIN1, dtm_, *this);
       return;
     case 7: {
       pgRespostas->setVisible(true);
@@ -350,6 +381,15 @@ void TfrmDfePrincipal::PreparaPastasGNRE() {
   const std::string pasta = platform::ResolveCase(platform::ToNativePath(sPathGNRE));
   for (const std::string& caminho : {pasta, platform::JoinPath(pasta, "XML"), platform::JoinPath(pasta, "LOG")})
     if (!platform::DirectoryExists(caminho)) platform::ForceDirectories(caminho);
+}
+
+void TfrmDfePrincipal::MostraRespostaAverbacao() {
+  pgRespostas->setCurrentIndex(kPaginaXmlResposta);
+  const TANeEnviarResponse& envio = FiscANe->WebService().Enviar();
+  // The memo's text is the reply itself; taken from the reply so its line
+  // ends stay as they came.
+  LoadXML(dtm_.sAVERBACAO_PathXml_Mensal, envio.Protocolo, envio.NomeArq, envio.XmlRetorno(), WBResposta);
+  MostraResultados();
 }
 
 void TfrmDfePrincipal::MostraResultados() {

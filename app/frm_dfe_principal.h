@@ -103,6 +103,8 @@ class TfrmDfePrincipal : public QMainWindow {
   void ConfiguraWebServiceComoNFe(TFiscDFe& componente);
   void DefinePainel(int indice, const std::string& texto);
   void MostraResultados();
+  // Page "XML Resposta" with the saved endorsement reply, then the results.
+  void MostraRespostaAverbacao();
   void RestauraEPoeNaFrente();
   void ExecutaOperacao(int codigo, std::string& ambiente);
   void PreparaPastasGNRE();
