@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/fisc_documentos_plataforma.h"
+#include "app/rest/ailog_ciot_api.h"
+#include "app/rest/antt_ciot_api.h"
 #include "platform/ui/ui.h"
 #include "services/ane/fisc_ane.h"
 #include "services/gtin/fisc_gtin.h"
@@ -26,8 +28,6 @@ namespace quenlo {
 class Tdtm_DFE;
 
 enum class TIntegraCIOT { eSemIntegracao, eFrete, eAilog, eANTT };
-enum class TAilogAmbiente { aaHomologacao, aaProducao };
-enum class TAnttAmbiente { aaHomologacao, aaProducao };
 
 class TfrmDfePrincipal : public QMainWindow {
  public:
