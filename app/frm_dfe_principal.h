@@ -28,7 +28,6 @@ namespace quenlo {
 class Tdtm_DFE;
 
 enum class TIntegraCIOT { eSemIntegracao, eFrete, eAilog, eANTT };
-// TAilogAmbiente and TAnttAmbiente come with their clients.
 
 class TfrmDfePrincipal : public QMainWindow {
  public:
