@@ -17,12 +17,18 @@
 #include "app/dtm_dfe.h"
 #include "app/encerrar_execucao.h"
 #include "app/funcoes.h"
+#include "app/gnre/gera_guia_gnre.h"
+#include "app/gnre/operacao_gnre.h"
 #include "app/numeros_linha_comando.h"
 #include "app/operacao_nao_construida.h"
 #include "app/resposta_xml.h"
 #include "app/situacao_atipica.h"
+#include "dfe/criar.h"
 #include "platform/ini/ini_file.h"
 #include "platform/path/path.h"
+#include "services/gnre/gnre_ret_recepcao.h"
+#include "services/gnre/guias.h"
+#include "services/gnre/web_services.h"
 
 namespace quenlo {
 namespace {
@@ -65,6 +71,9 @@ std::string Argumento(const std::vector<std::string>& argumentos, std::size_t po
 TfrmDfePrincipal::TfrmDfePrincipal(Tdtm_DFE& dataModule, std::vector<std::string> argumentos, QWidget* parent)
     : QMainWindow(parent), dtm_(dataModule) {
   MontaJanela();
+  FiscGNRE = Criar<TFiscGNRE>();
+  FiscGNREGuiaRL = std::make_unique<TFiscGNREGuiaRL>();
+  FiscGNRE->SetGNREGuia(FiscGNREGuiaRL.get());
 
   // FormCreate.
   pgRespostas->setTabVisible(kPaginaLog, false);
@@ -278,11 +287,28 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
       OperacaoNaoConstruida(codigo);
       MostraResultados();
       return;
-    case 4:
-      PreparaPastasGNRE();
-      OperacaoNaoConstruida(codigo);
+    case 4: {
+      const std::string pasta = PreparaPastasGNRE();
+      FiscGNRE->Guias().Clear();
+      PreencheGuiaGNRE(dtm_, *FiscGNRE, sOperacao_Doc_no);
+      TOperacaoGNRE operacao(dtm_, *FiscGNRE, sPathGNRE, sOperacao_Doc_no, MemoDados, MemoResp, memoRespWS);
+      if (opcaoGNRE == "1" || opcaoGNRE == "3") {
+        if (opcaoGNRE == "1")
+          operacao.EnviaGNRE();
+        else
+          operacao.ConsultaGNRE();
+        pgRespostas->setCurrentIndex(kPaginaXmlResposta);
+        LoadXML(pasta + "\\LOG", FiscGNRE->WebServices().Retorno().protocolo, "pro-rec",
+                MemoResp->toPlainText().toStdString(), WBResposta);
+      } else if (opcaoGNRE == "2") {
+        operacao.ImprimeGNRE();
+        close();
+      } else {
+        Mostra("Opção inválida!");
+      }
       MostraResultados();
       return;
+    }
     case 6:
       OperacaoNaoConstruida(codigo);
       return;
@@ -314,11 +340,9 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
   }
 }
 
-void TfrmDfePrincipal::PreparaPastasGNRE() {
-  // Without the GNRE component there is no month setting: the plain folder.
-  const std::string pasta = platform::ResolveCase(platform::ToNativePath(sPathGNRE));
-  for (const std::string& caminho : {pasta, platform::JoinPath(pasta, "XML"), platform::JoinPath(pasta, "LOG")})
-    if (!platform::DirectoryExists(caminho)) platform::ForceDirectories(caminho);
+std::string TfrmDfePrincipal::PreparaPastasGNRE() {
+  return TOperacaoGNRE(dtm_, *FiscGNRE, sPathGNRE, sOperacao_Doc_no, MemoDados, MemoResp, memoRespWS)
+      .PreparaPastasGNRE();
 }
 
 void TfrmDfePrincipal::MostraResultados() {

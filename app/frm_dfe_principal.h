@@ -8,10 +8,13 @@
 // documents) join the window with the operations that use them.
 #include <QMainWindow>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/ui.h"
+#include "services/gnre/fisc_gnre.h"
+#include "services/gnre/fisc_gnre_guia_rl.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -46,6 +49,11 @@ class TfrmDfePrincipal : public QMainWindow {
   // Status bar panel text (0 to 6).
   std::string Painel(int indice) const;
   bool PrimeiraAtivacaoPendente() const { return bPrimeira; }
+
+  // GNRE component of operation 4 and its guide printer (preview, print
+  // dialog, one copy, the printer's default margins), linked at creation.
+  std::unique_ptr<TFiscGNRE> FiscGNRE;
+  std::unique_ptr<TFiscGNREGuiaRL> FiscGNREGuiaRL;
 
   // Result pages: "Retorno", "XML Resposta", "Log", "Respostas",
   // "Retorno Completo WS".
@@ -88,7 +96,8 @@ class TfrmDfePrincipal : public QMainWindow {
   void MostraResultados();
   void RestauraEPoeNaFrente();
   void ExecutaOperacao(int codigo, std::string& ambiente);
-  void PreparaPastasGNRE();
+  // The operation folder of code 4, created with its XML and LOG folders.
+  std::string PreparaPastasGNRE();
 
   Tdtm_DFE& dtm_;
   std::array<QLabel*, 7> paineis_{};
