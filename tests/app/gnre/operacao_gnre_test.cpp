@@ -36,7 +36,8 @@ class QtEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "operacao_gnre_test";
     static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
+    // The folder's test files share one program: one QApplication for all.
+    if (!QApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
   }
   void TearDown() override { application_.reset(); }
 
