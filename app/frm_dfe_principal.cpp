@@ -14,21 +14,22 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/ane/averba_documento.h"
+#include "app/ane/averba_porto_seguro.h"
 #include "app/dtm_dfe.h"
+#include "dfe/criar.h"
 #include "app/encerrar_execucao.h"
 #include "app/funcoes.h"
-#include "app/gnre/gera_guia_gnre.h"
-#include "app/gnre/operacao_gnre.h"
+#include "app/gtin/consulta_gtin.h"
+#include "app/gtin/consulta_gtin_lote.h"
 #include "app/numeros_linha_comando.h"
 #include "app/operacao_nao_construida.h"
 #include "app/resposta_xml.h"
+#include "app/rest/cclasstrib.h"
+#include "app/rest/download_imagens.h"
 #include "app/situacao_atipica.h"
-#include "dfe/criar.h"
 #include "platform/ini/ini_file.h"
 #include "platform/path/path.h"
-#include "services/gnre/gnre_ret_recepcao.h"
-#include "services/gnre/guias.h"
-#include "services/gnre/web_services.h"
 
 namespace quenlo {
 namespace {
@@ -70,10 +71,8 @@ std::string Argumento(const std::vector<std::string>& argumentos, std::size_t po
 
 TfrmDfePrincipal::TfrmDfePrincipal(Tdtm_DFE& dataModule, std::vector<std::string> argumentos, QWidget* parent)
     : QMainWindow(parent), dtm_(dataModule) {
+  CriaComponentesFiscais();
   MontaJanela();
-  FiscGNRE = Criar<TFiscGNRE>();
-  FiscGNREGuiaRL = std::make_unique<TFiscGNREGuiaRL>();
-  FiscGNRE->SetGNREGuia(FiscGNREGuiaRL.get());
 
   // FormCreate.
   pgRespostas->setTabVisible(kPaginaLog, false);
@@ -108,6 +107,35 @@ TfrmDfePrincipal::TfrmDfePrincipal(Tdtm_DFE& dataModule, std::vector<std::string
 
 TfrmDfePrincipal::~TfrmDfePrincipal() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+void TfrmDfePrincipal::CriaComponentesFiscais() {
+  FiscCIOT = Criar<TFiscCIOT>();
+  FiscCTe = Criar<TFiscCTe>();
+  FiscANe = Criar<TFiscANe>();
+  CriaComponentesGNRE(FiscGNRE, FiscGNREGuiaRL);
+  FiscNFe = Criar<TFiscNFe>();
+  FiscGTIN1 = Criar<TFiscGTIN>();
+
+  // The settings the window starts with; Configura overwrites what matters
+  // before any operation.
+  for (TFiscDFe* componente : {static_cast<TFiscDFe*>(FiscCIOT.get()), static_cast<TFiscDFe*>(FiscCTe.get()),
+                               static_cast<TFiscDFe*>(FiscANe.get())}) {
+    TGeralConf& geral = componente->Configuracoes().Geral();
+    geral.SetSSLCryptLib(cryWinCrypt);
+    geral.SetSSLHttpLib(httpWinHttp);
+    geral.SetSSLXmlSignLib(xsLibXml2);
+  }
+  for (TFiscDFe* componente : {static_cast<TFiscDFe*>(FiscCIOT.get()), static_cast<TFiscDFe*>(FiscCTe.get()),
+                               static_cast<TFiscDFe*>(FiscANe.get()), static_cast<TFiscDFe*>(FiscNFe.get()),
+                               static_cast<TFiscDFe*>(FiscGTIN1.get())}) {
+    TWebServicesConf& webServices = componente->Configuracoes().WebServices();
+    webServices.SetUF("SP");
+    webServices.SetAguardarConsultaRet(0);
+    webServices.SetQuebradeLinha("|");
+  }
+  FiscANe->Configuracoes().Geral().SetTipoDoc(tdCTe);
+  FiscANe->Configuracoes().Geral().SetSeguradora(segATM);
 }
 
 void TfrmDfePrincipal::MontaJanela() {
@@ -226,13 +254,6 @@ void TfrmDfePrincipal::FormActivate() {
                                                dtm_.InicioExecucao().TotalMilliseconds()));
 }
 
-void TfrmDfePrincipal::Configura() {
-  // The configuration of the fiscal components comes with the components.
-  platform::CurrentUi().Message(
-      "Configura: a configuração dos componentes fiscais ainda não está disponível nesta versão do programa.",
-      platform::MessageKind::Information);
-}
-
 bool TfrmDfePrincipal::Executa_Atalho() {
   dtm_.adicionaTempoLogGeral("Antes Executa_Atalho");
   try {
@@ -260,6 +281,8 @@ bool TfrmDfePrincipal::Executa_Atalho() {
 void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
   switch (codigo) {
     case 1: {
+      FiscANe->Configuracoes().Geral().SetTipoDoc(tdCTe);
+      if (FiscANe->Configuracoes().WebServices().Ambiente() == taProducao) ambiente = "Produção";
       MostraAmbiente(ambiente);
       const std::optional<int> numero = NumeroDocumento(dtm_.sCte_No);
       if (!numero) {
@@ -267,10 +290,18 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
         return;
       }
       dtm_.sCte_No = NumeroComZeros(6, 0, *numero);
-      OperacaoNaoConstruida(codigo);
+      if (Averba_Documento(dtm_, *FiscANe, TelaAverbacao{MemoDados, MemoResp, memoRespWS}, 1))
+        MostraRespostaAverbacao();
       return;
     }
     case 2: {
+      FiscANe->Configuracoes().Geral().SetTipoDoc(tdMDFe);
+      // Whatever happens, the component goes back to the NF-e kind.
+      struct VoltaParaNFe {
+        TFiscANe& ane;
+        ~VoltaParaNFe() { ane.Configuracoes().Geral().SetTipoDoc(tdNFe); }
+      } voltaParaNFe{*FiscANe};
+      if (FiscANe->Configuracoes().WebServices().Ambiente() == taProducao) ambiente = "Produção";
       const std::optional<int> numero = NumeroDocumento(sOperacao_Doc_no);
       if (!numero) {
         Mostra(MensagemNumeroDocumentoInvalido("MDF-e", sOperacao_Doc_no));
@@ -279,29 +310,28 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
       dtm_.sMDFe_No = NumeroComZeros(9, 0, *numero);
       dtm_.sMDFe_Serie = sOperacao_Doc_Serie;
       MostraAmbiente(ambiente);
-      OperacaoNaoConstruida(codigo);
+      if (Averba_Documento(dtm_, *FiscANe, TelaAverbacao{MemoDados, MemoResp, memoRespWS}, 2))
+        MostraRespostaAverbacao();
       return;
     }
     case 3:
-    case 5:
-      OperacaoNaoConstruida(codigo);
+      // The results are shown also when the portal endorsement fails.
+      try {
+        AverbaPortoSeguro(dtm_, TelaPortoSeguro{MemoDados, &OpenDialog1, {}});
+      } catch (...) {
+        MostraResultados();
+        throw;
+      }
       MostraResultados();
       return;
     case 4: {
-      const std::string pasta = PreparaPastasGNRE();
-      FiscGNRE->Guias().Clear();
-      PreencheGuiaGNRE(dtm_, *FiscGNRE, sOperacao_Doc_no);
-      TOperacaoGNRE operacao(dtm_, *FiscGNRE, sPathGNRE, sOperacao_Doc_no, MemoDados, MemoResp, memoRespWS);
-      if (opcaoGNRE == "1" || opcaoGNRE == "3") {
-        if (opcaoGNRE == "1")
-          operacao.EnviaGNRE();
-        else
-          operacao.ConsultaGNRE();
+      const TResultadoGNRE resultado = ExecutaOperacaoGNRE(dtm_, *FiscGNRE, sPathGNRE, sOperacao_Doc_no, opcaoGNRE,
+                                                           MemoDados, MemoResp, memoRespWS);
+      if (resultado.destino == TDestinoGNRE::MostraResposta) {
         pgRespostas->setCurrentIndex(kPaginaXmlResposta);
-        LoadXML(pasta + "\\LOG", FiscGNRE->WebServices().Retorno().protocolo, "pro-rec",
-                MemoResp->toPlainText().toStdString(), WBResposta);
-      } else if (opcaoGNRE == "2") {
-        operacao.ImprimeGNRE();
+        LoadXML(resultado.pastaLog, resultado.protocolo, "pro-rec", MemoResp->toPlainText().toStdString(),
+                WBResposta);
+      } else if (resultado.destino == TDestinoGNRE::FechaJanela) {
         close();
       } else {
         Mostra("Opção inválida!");
@@ -309,24 +339,41 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
       MostraResultados();
       return;
     }
+    case 5:
+      // The results show also when the consult or the store failed; the
+      // failure then goes on to the general handler.
+      try {
+        ConsultaGTIN(*FiscGTIN1, dtm_, *MemoDados, sOperacao_Doc_no);
+      } catch (...) {
+        MostraResultados();
+        throw;
+      }
+      MostraResultados();
+      return;
     case 6:
-      OperacaoNaoConstruida(codigo);
+      ConsultaGTINLote(*FiscGTIN1, dtm_, *this);
       return;
-    case 7:
+    case 7: {
       pgRespostas->setVisible(true);
       pgRespostas->setCurrentIndex(kPaginaXmlResposta);
-      OperacaoNaoConstruida(codigo);
+      BaixaImagensOpcoes opcoes;
+      opcoes.primeiroProduto = sOperacao_Doc_no;
+      opcoes.ultimoProduto = sOperacao_Doc_Serie;
+      opcoes.usuarioPressionouEsc = [this] { return vSair_usuario_pressionou_esc; };
+      BaixaImagensProdutos(dtm_, *MemoDados, opcoes);
       pgRespostas->setCurrentIndex(kPaginaRetorno);
       RestauraEPoeNaFrente();
       return;
+    }
     case 8: {
+      const std::string serie = SerieCertificadoClassTrib(dtm_.sPath_Empresa);
       pgRespostas->setVisible(true);
       pgRespostas->setCurrentIndex(kPaginaXmlResposta);
-      OperacaoNaoConstruida(codigo);
+      MemoDados->setPlainText(Q(BaixaClassTrib(serie)));
       pgRespostas->setCurrentIndex(kPaginaRetorno);
       RestauraEPoeNaFrente();
-      // Nothing was downloaded, so retCClastrib.json is left as it is. The
-      // run ends here and control returns normally.
+      GravaRetornoClassTrib(dtm_.sPath_Empresa, MemoDados->toPlainText().toStdString());
+      // The run ends here and control returns normally.
       EncerrarExecucao();
       return;
     }
@@ -340,9 +387,13 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
   }
 }
 
-std::string TfrmDfePrincipal::PreparaPastasGNRE() {
-  return TOperacaoGNRE(dtm_, *FiscGNRE, sPathGNRE, sOperacao_Doc_no, MemoDados, MemoResp, memoRespWS)
-      .PreparaPastasGNRE();
+void TfrmDfePrincipal::MostraRespostaAverbacao() {
+  pgRespostas->setCurrentIndex(kPaginaXmlResposta);
+  const TANeEnviarResponse& envio = FiscANe->WebService().Enviar();
+  // The memo's text is the reply itself; taken from the reply so its line
+  // ends stay as they came.
+  LoadXML(dtm_.sAVERBACAO_PathXml_Mensal, envio.Protocolo, envio.NomeArq, envio.XmlRetorno(), WBResposta);
+  MostraResultados();
 }
 
 void TfrmDfePrincipal::MostraResultados() {

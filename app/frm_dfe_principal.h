@@ -4,17 +4,19 @@
 // one operation per run by its code (Executa_Atalho). It holds the result
 // pages every operation writes into; Escape closes it, which ends the run.
 //
-// The fiscal components (GNRE, endorsement, GTIN, the NF-e/CT-e/CIOT
-// documents) join the window with the operations that use them.
+// The window owns the fiscal components; Configura sets them up from the
+// company's INI file and rows before every operation.
 #include <QMainWindow>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/fisc_documentos_plataforma.h"
+#include "app/gnre/componentes_gnre.h"
 #include "platform/ui/ui.h"
-#include "services/gnre/fisc_gnre.h"
-#include "services/gnre/fisc_gnre_guia_rl.h"
+#include "services/ane/fisc_ane.h"
+#include "services/gtin/fisc_gtin.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -50,10 +52,18 @@ class TfrmDfePrincipal : public QMainWindow {
   std::string Painel(int indice) const;
   bool PrimeiraAtivacaoPendente() const { return bPrimeira; }
 
+  // Fiscal components, in declaration order. CIOT, CT-e and NF-e are
+  // configured but never operated (the CT-e and NF-e ones are the source of
+  // the settings copied into the others).
+  std::unique_ptr<TFiscCIOT> FiscCIOT;
+  std::unique_ptr<TFiscCTe> FiscCTe;
+  std::unique_ptr<TFiscANe> FiscANe;
+  std::unique_ptr<TFiscNFe> FiscNFe;
+  std::unique_ptr<TFiscGTIN> FiscGTIN1;
   // GNRE component of operation 4 and its guide printer (preview, print
   // dialog, one copy, the printer's default margins), linked at creation.
-  std::unique_ptr<TFiscGNRE> FiscGNRE;
-  std::unique_ptr<TFiscGNREGuiaRL> FiscGNREGuiaRL;
+  TFiscGNREPtr FiscGNRE;
+  TFiscGNREGuiaRLPtr FiscGNREGuiaRL;
 
   // Result pages: "Retorno", "XML Resposta", "Log", "Respostas",
   // "Retorno Completo WS".
@@ -92,12 +102,16 @@ class TfrmDfePrincipal : public QMainWindow {
 
  private:
   void MontaJanela();
+  void CriaComponentesFiscais();
+  // Configura's pieces (frm_dfe_principal_configura.cpp).
+  void CopiaCertificadoDoCTe(TFiscDFe& componente) const;
+  void ConfiguraWebServiceComoNFe(TFiscDFe& componente);
   void DefinePainel(int indice, const std::string& texto);
   void MostraResultados();
+  // Page "XML Resposta" with the saved endorsement reply, then the results.
+  void MostraRespostaAverbacao();
   void RestauraEPoeNaFrente();
   void ExecutaOperacao(int codigo, std::string& ambiente);
-  // The operation folder of code 4, created with its XML and LOG folders.
-  std::string PreparaPastasGNRE();
 
   Tdtm_DFE& dtm_;
   std::array<QLabel*, 7> paineis_{};

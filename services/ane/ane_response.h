@@ -1,7 +1,7 @@
 #pragma once
 // Response records of the endorsement component: the outcome of the last
 // send (TANeEnviarResponse) and of the last consult (TANeConsultarResponse),
-// kept by the holder TWebServices. The provider fills them; failures inside a
+// kept by the holder TWebServicesANe. The provider fills them; failures inside a
 // call arrive as coded items of Erros.
 #include <string>
 
@@ -106,7 +106,7 @@ class TANeConsultarResponse : public TANeWebserviceResponse {
 };
 
 // The component's holder of the two records.
-class TWebServices {
+class TWebServicesANe {
  public:
   TANeEnviarResponse& Enviar() { return FEnviar; }
   const TANeEnviarResponse& Enviar() const { return FEnviar; }

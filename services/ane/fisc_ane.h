@@ -26,8 +26,8 @@ class TFiscANe : public TFiscDFe {
     return static_cast<TConfiguracoesANe&>(TFiscDFe::Configuracoes());
   }
   TDocumentos& Documentos() const { return *FDocumentos; }
-  TWebServices& WebService() { return FWebService; }
-  const TWebServices& WebService() const { return FWebService; }
+  TWebServicesANe& WebService() { return FWebService; }
+  const TWebServicesANe& WebService() const { return FWebService; }
   // Empty when no insurer is selected.
   const IFiscANeProviderRef& Provider() const { return FProvider; }
 
@@ -79,7 +79,7 @@ class TFiscANe : public TFiscDFe {
   IFiscANeProviderRef FProvider;
   std::unique_ptr<TDocumentos> FDocumentos;
   TStatusFiscANe FStatus = stANeIdle;
-  TWebServices FWebService;
+  TWebServicesANe FWebService;
 };
 
 }  // namespace quenlo

@@ -1,6 +1,5 @@
-// Operation 4 through the main window on the demo ERP tree: the guide is
-// built before the sub-option is looked at, and sub-options that need no
-// service run to their end.
+// Operation 4 through the main window on the demo ERP tree: sub-options
+// that need no service run to their end.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +10,6 @@
 #include "platform/clock/clock.h"
 #include "platform/path/path.h"
 #include "platform/ui/recording_ui.h"
-#include "services/gnre/guias.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_erp/demo_erp_tree.h"
 
@@ -66,11 +64,8 @@ TEST_F(DespachoGnreTest, UnknownSubOptionAfterTheGuideIsBuilt) {
     ui.Clear();
     Executa("2", opcao);
     EXPECT_EQ(Mensagens(), std::vector<std::string>{"Opção inválida!"});
-    ASSERT_EQ(janela->FiscGNRE->Guias().Count(), 1u);
-    const TGNRE& g = janela->FiscGNRE->Guias().Items(0)->GNRE();
-    EXPECT_EQ(g.c01_UfFavorecida, "MG");
-    EXPECT_EQ(g.c02_receita, 100102);
-    EXPECT_EQ(g.c42_identificadorGuia, "2");
+    for (const char* pasta : {"/GNRE/XML", "/GNRE/LOG"})
+      EXPECT_TRUE(platform::DirectoryExists(arvore.empresa + pasta)) << pasta;
     EXPECT_EQ(janela->pgRespostas->currentIndex(), 0);
     janela.reset();
     dm.reset();

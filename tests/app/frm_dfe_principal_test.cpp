@@ -126,8 +126,6 @@ TEST_F(MainWindowTest, CreationReadsTheArgumentsIntoPanelsAndFields) {
 }
 
 TEST_F(MainWindowTest, FirstActivationDispatchesOnce) {
-  const std::string configura =
-      "Configura: a configuração dos componentes fiscais ainda não está disponível nesta versão do programa.";
   const std::vector<std::string> before = {"Inicio Create=", "Antes Ler Skin", "Depois Ler Skin", "Antes Active"};
   const struct {
     const char* name;
@@ -138,27 +136,24 @@ TEST_F(MainWindowTest, FirstActivationDispatchesOnce) {
     bool resultsShown;
   } cases[] = {
       {"empty code", {"", "ANA", "", "1", "1"}, {"Atalho:\rNão informado"}, false, {"Depois Active"}, false},
-      {"code 0", {"", "ANA", "0"}, {configura, "Não Disponivel"}, false,
-       {"Antes Executa_Atalho", "Depois Active"}, false},
-      {"code 9", {"", "ANA", "9"}, {configura, "Não Disponivel"}, false,
-       {"Antes Executa_Atalho", "Depois Active"}, false},
+      {"code 0", {"", "ANA", "0"}, {"Não Disponivel"}, false,
+       {"Antes Executa_Atalho", "Antes Configura", "Depois Configura", "Depois Active"}, false},
+      {"code 9", {"", "ANA", "9"}, {"Não Disponivel"}, false,
+       {"Antes Executa_Atalho", "Antes Configura", "Depois Configura", "Depois Active"}, false},
       {"code abc", {"", "ANA", "abc"},
        {"Situação Atípica encontrada no Sistema.\r\r\r'abc' não é um valor inteiro válido"}, false,
        {"Antes Executa_Atalho", "Depois Executa_Atalho", "Depois Active"}, false},
       {"GNRE", {"", "ANA", "4", "1", "5"},
-       {configura, "Opção inválida!"}, false,
-       {"Antes Executa_Atalho", "Depois Executa_Atalho", "Depois Active"}, true},
+       {"Opção inválida!"}, false,
+       {"Antes Executa_Atalho", "Antes Configura", "Depois Configura", "Depois Executa_Atalho", "Depois Active"}, true},
       {"negative CT-e number", {"", "ANA", "1", "-42", "1"},
-       {configura, "Número do CT-e inválido: \"-42\"\rInforme um número inteiro, sem sinal e sem casas decimais."},
-       false, {"Antes Executa_Atalho", "Depois Executa_Atalho", "Depois Active"}, false},
+       {"Número do CT-e inválido: \"-42\"\rInforme um número inteiro, sem sinal e sem casas decimais."},
+       false, {"Antes Executa_Atalho", "Antes Configura", "Depois Configura", "Depois Executa_Atalho", "Depois Active"},
+       false},
       {"fractional MDF-e number", {"", "ANA", "2", "4.2", "1"},
-       {configura, "Número do MDF-e inválido: \"4.2\"\rInforme um número inteiro, sem sinal e sem casas decimais."},
-       false, {"Antes Executa_Atalho", "Depois Executa_Atalho", "Depois Active"}, false},
-      {"classification download ends the run", {"", "ANA", "8"},
-       {configura,
-        "Operação 8 (Download da tabela de classificação tributária (cClassTrib)) ainda não está disponível nesta "
-        "versão do programa."},
-       true, {"Antes Executa_Atalho", "Depois Executa_Atalho", "Depois Active"}, true},
+       {"Número do MDF-e inválido: \"4.2\"\rInforme um número inteiro, sem sinal e sem casas decimais."},
+       false, {"Antes Executa_Atalho", "Antes Configura", "Depois Configura", "Depois Executa_Atalho", "Depois Active"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

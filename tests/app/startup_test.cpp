@@ -94,9 +94,6 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, MessagesAndEndOfTheRunByArguments) {
-  const std::string configura =
-      "[ui] information: Configura: a configuração dos componentes fiscais ainda não está disponível nesta versão "
-      "do programa.";
   const std::string situacao = "[ui] error: Situação Atípica encontrada no Sistema.\\n\\n\\n";
   const struct {
     const char* name;
@@ -116,12 +113,12 @@ TEST_F(StartupTest, MessagesAndEndOfTheRunByArguments) {
         "[ui] end-run: "},
        true},
       {"empty code", {"@", "ANA", "", "1", "1"}, {"[ui] warning: Atalho:\\nNão informado"}, false},
-      {"code 0", {"@", "ANA", "0", "1", "1"}, {configura, "[ui] warning: Não Disponivel"}, false},
-      {"code 9", {"@", "ANA", "9", "1", "1"}, {configura, "[ui] warning: Não Disponivel"}, false},
+      {"code 0", {"@", "ANA", "0", "1", "1"}, {"[ui] warning: Não Disponivel"}, false},
+      {"code 9", {"@", "ANA", "9", "1", "1"}, {"[ui] warning: Não Disponivel"}, false},
       {"code abc", {"@", "ANA", "abc", "1", "1"}, {situacao + "'abc' não é um valor inteiro válido"}, false},
       {"code 4, sub-option 5",
        {"@", "ANA", "4", "1", "5"},
-       {configura, "[ui] warning: Opção inválida!"},
+       {"[ui] warning: Opção inválida!"},
        false},
   };
   for (const auto& c : cases) {
@@ -152,11 +149,12 @@ TEST_F(StartupTest, TimeLogSwitchedOnWritesTheAccessLogAndShowsTheTotals) {
   WriteFileBytes(dir / "SIS/TABRIX.INI", "[GERAL]\r\nTAGCDX_NOME_TABELA=1\r\nLOGTEMPO=S\r\n");
   WriteFileBytes(programDir + "/KPLOGACESSO.LOG", "entrada da execução anterior\r\n");
   const ProgramRun run = RunProgram({arvore.empresa, "ANA", "9", "1", "1"}, programDir);
-  ASSERT_EQ(run.ui.size(), 3u);
-  EXPECT_EQ(run.ui[1], "[ui] warning: Não Disponivel");
-  EXPECT_TRUE(run.ui[2].starts_with("[ui] message: ")) << run.ui[2];
-  EXPECT_NE(run.ui[2].find(" - Tempo Total Execução em segundos"), std::string::npos) << run.ui[2];
-  EXPECT_EQ(run.ui[2].find("Depois Executa_Atalho"), std::string::npos);
+  ASSERT_EQ(run.ui.size(), 2u);
+  EXPECT_EQ(run.ui[0], "[ui] warning: Não Disponivel");
+  EXPECT_TRUE(run.ui[1].starts_with("[ui] message: ")) << run.ui[1];
+  EXPECT_NE(run.ui[1].find(" - Tempo Total Execução em segundos"), std::string::npos) << run.ui[1];
+  EXPECT_NE(run.ui[1].find("Depois Configura"), std::string::npos);
+  EXPECT_EQ(run.ui[1].find("Depois Executa_Atalho"), std::string::npos);
 
   // The previous run's file went with the first step; this run's ends with the total.
   const std::string log = platform::Cp1252ToUtf8(ReadFileBytes(programDir + "/KPLOGACESSO.LOG"));
@@ -167,7 +165,7 @@ TEST_F(StartupTest, TimeLogSwitchedOnWritesTheAccessLogAndShowsTheTotals) {
 
   // Without the user the switch is never read: nothing stays on disk.
   const ProgramRun quiet = RunProgram({arvore.empresa, "", "9", "1", "1"}, programDir);
-  EXPECT_EQ(quiet.ui.size(), 2u);
+  EXPECT_EQ(quiet.ui.size(), 1u);  // only "Não Disponivel"
   EXPECT_FALSE(platform::FileExists(programDir + "/KPLOGACESSO.LOG"));
 }
 

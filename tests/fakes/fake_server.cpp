@@ -256,6 +256,12 @@ void FakeServer::Impl::Dispatch(const httplib::Request& req, httplib::Response& 
   ConnectionStream* connection = tCurrentConnection;
   if (connection) {
     ParseRawHead(connection->raw, request);
+    // The HTTP library takes multipart forms apart and leaves the body
+    // empty: record the bytes as they came.
+    if (request.body.empty()) {
+      const auto end = connection->raw.find("\r\n\r\n");
+      if (end != std::string::npos) request.body = connection->raw.substr(end + 4);
+    }
     if (connection->Ssl()) {
       if (X509* peer = SSL_get1_peer_certificate(connection->Ssl())) {
         request.clientCertificateSubject = SubjectOf(peer);

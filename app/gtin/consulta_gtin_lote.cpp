@@ -1,0 +1,18 @@
+#include "app/gtin/consulta_gtin_lote.h"
+
+#include <QMetaObject>
+#include <memory>
+
+namespace quenlo {
+
+void ConsultaGTINLote(TFiscGTIN& FiscGTIN1, Tdtm_DFE& dtm, QWidget& janelaPrincipal, ConsultaLoteGtinOpcoes opcoes) {
+  // Queued, so the main window closes once control is back in its loop.
+  struct PedeFechamento {
+    QWidget& janela;
+    ~PedeFechamento() { QMetaObject::invokeMethod(&janela, &QWidget::close, Qt::QueuedConnection); }
+  } pedeFechamento{janelaPrincipal};
+  auto frm = std::make_unique<TfrmConsultaLoteGTIN>(FiscGTIN1, dtm, &janelaPrincipal, std::move(opcoes));
+  frm->exec();
+}
+
+}  // namespace quenlo

@@ -1,0 +1,186 @@
+#pragma once
+// What the GTIN operations run on in these tests: the company's SGTIN and
+// ITEM tables, the data module, and a GTIN component talking over real HTTPS
+// with the company certificate to the fake GTIN service on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/dtm_dfe.h"
+#include "dfe/criar.h"
+#include "dfe/embedded_resources.h"
+#include "platform/db/connection.h"
+#include "platform/db/table.h"
+#include "platform/db/table_builder.h"
+#include "platform/path/path.h"
+#include "platform/ui/recording_ui.h"
+#include "services/gtin/fisc_gtin.h"
+#include "tests/fakes/fake_server.h"
+#include "tests/fakes/gtin_fake.h"
+#include "tests/fakes/pki/test_pki.h"
+#include "tests/support/temp_dir.h"
+
+namespace quenlo::testing {
+
+// One SGTIN row as read back from the file.
+struct LinhaSgtin {
+  std::string GTIN, DESCRICAO, NCM, CEST, DT_CONSULT, STATUS, TIPO_GTIN, OBSERVACAO;
+};
+
+struct ProdutoItem {
+  const char* coditem;
+  const char* descricao;
+  const char* cod_barra;
+  const char* tp_produto;
+};
+
+inline std::string SubstituiTodos(std::string texto, const std::string& de, const std::string& para) {
+  for (auto p = texto.find(de); p != std::string::npos; p = texto.find(de, p + para.size()))
+    texto.replace(p, de.size(), para);
+  return texto;
+}
+
+inline std::string GtinDoPedido(const std::string& corpo) {
+  const auto inicio = corpo.find("<GTIN>");
+  const auto fim = corpo.find("</GTIN>");
+  if (inicio == std::string::npos || fim == std::string::npos) return {};
+  return corpo.substr(inicio + 6, fim - inicio - 6);
+}
+
+class GtinAmbiente : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui.SetEcho(false);
+    platform::SetCurrentUi(&ui);
+    setenv("QUENLO_PROGRAM_DIR", programa.Path().c_str(), 1);
+    platform::ForceDirectories(empresa);
+    WriteFileBytes(raiz + "/TABRIX.INI", "[GERAL]\r\nTAGCDX_NOME_TABELA=1\r\n");
+    WriteFileBytes(programa / "ca/ca.pem", ReadFileBytes(Pki().caCertPem));
+    WriteFileBytes(schemas / "consGTIN_v1.00.xsd", "<xs:schema/>");
+
+    FakeServerOptions opcoes;
+    opcoes.certificateFile = Pki().serverCertPem;
+    opcoes.keyFile = Pki().serverKeyPem;
+    opcoes.clientCertificate = ClientCertificateDemand::Require;
+    opcoes.clientCaFile = Pki().caCertPem;
+    servidor = std::make_unique<FakeServer>(opcoes);
+    // The catalogue, and barcodes whose consult drops the connection.
+    servidor->Handle(kGtinCaminho, [this](const ReceivedRequest& pedido) {
+      const std::string gtin = GtinDoPedido(pedido.body);
+      if (derrubados.count(gtin) != 0) return ScriptedReply::Drop();
+      const auto achado = catalogo.find(gtin);
+      return ScriptedReply::With(
+          200, RespostaSoapGtin(RetConsGtin(gtin, achado == catalogo.end() ? nullptr : &achado->second)));
+    });
+
+    const std::string local = "https://127.0.0.1:" + std::to_string(servidor->Port());
+    std::string lista(*FindEmbeddedResource("FiscGTINServicos"));
+    lista = SubstituiTodos(SubstituiTodos(lista, "https://dfe-servico-homologacao.svrs.rs.gov.br", local),
+                           "https://dfe-servico.svrs.rs.gov.br", local);
+    WriteFileBytes(programa / "FiscGTINServicos.ini", lista);
+
+    TConfiguracoesGTIN& c = gtin->Configuracoes();
+    c.Geral().SetSSLCryptLib(cryWinCrypt);
+    c.Geral().SetSSLHttpLib(httpWinHttp);
+    c.Certificados().SetArquivoPFX(Pki().empresa.pfxModern);
+    c.Certificados().SetSenha(kPfxPassword);
+    c.Arquivos().SetPathSchemas(schemas.Path());
+    c.Arquivos().SetPathSalvar(programa / "salvos");
+    c.Geral().SetSalvar(false);
+    c.WebServices().SetUF("SP");
+    gtin->SSL().SetClock(&relogio);
+
+    Sgtin({{"7891000100103", "LEITE ANTIGO", "04020000", "", "949", "13", "Consulta antiga"}});
+    Item({});
+  }
+
+  void TearDown() override {
+    dm.reset();
+    platform::SetCurrentUi(nullptr);
+    unsetenv("QUENLO_PROGRAM_DIR");
+  }
+
+  void Sgtin(const std::vector<std::vector<platform::db::Cell>>& linhas) {
+    platform::db::TableBuilder b(empresa + "/SGTIN.DBF");
+    b.Nullable("GTIN", 'C', 14).Column("DESCRICAO", 'C', 120).Column("NCM", 'C', 8).Column("CEST", 'C', 7);
+    b.Column("STATUS", 'C', 4).Column("TIPO_GTIN", 'C', 2).Column("OBSERVACAO", 'C', 254);
+    b.Nullable("DT_CONSULT", 'T').Tag("GTIN", "GTIN");
+    for (auto linha : linhas) {
+      linha.emplace_back(nullptr);
+      b.Row(linha);
+    }
+    b.Build();
+  }
+
+  void Item(const std::vector<ProdutoItem>& produtos) {
+    platform::db::TableBuilder b(empresa + "/ITEM.DBF");
+    b.Column("CODITEM", 'C', 5).Column("DESCRICAO", 'C', 40).Column("COD_BARRA", 'C', 14);
+    b.Column("TP_PRODUTO", 'C', 1).Tag("CODITEM", "CODITEM");
+    for (const ProdutoItem& p : produtos) b.Row({p.coditem, p.descricao, p.cod_barra, p.tp_produto});
+    b.Build();
+  }
+
+  Tdtm_DFE& DataModule() {
+    if (!dm) {
+      Tdtm_DFE::Opcoes opcoes;
+      opcoes.pastaEmpresa = empresa;
+      opcoes.relogio = &relogio;
+      opcoes.arquivoLogAcesso = programa / "KPLOGACESSO.LOG";
+      dm = std::make_unique<Tdtm_DFE>(opcoes);
+      dm->sPath_Empresa = empresa;
+      dm->sPath_SISTEMA = raiz + "/";
+      dm->AdsConnection1.SetPath(empresa);
+      dm->AdsConnection1.Connect();
+    }
+    return *dm;
+  }
+
+  // SGTIN as stored, in record order.
+  std::vector<LinhaSgtin> LinhasSgtin() const {
+    platform::db::Connection conexao(empresa);
+    conexao.Connect();
+    platform::db::Table t(conexao);
+    t.SetTableName("SGTIN");
+    t.Open();
+    std::vector<LinhaSgtin> linhas;
+    for (t.First(); !t.Eof(); t.Next()) {
+      auto texto = [&](const char* campo) { return t.FieldByName(campo).AsString(); };
+      platform::db::Field& data = t.FieldByName("DT_CONSULT");
+      linhas.push_back({texto("GTIN"), texto("DESCRICAO"), texto("NCM"), texto("CEST"),
+                        data.IsNull() ? "" : data.AsDateTime().Format("dd/mm/yyyy hh:nn:ss"), texto("STATUS"),
+                        texto("TIPO_GTIN"), texto("OBSERVACAO")});
+    }
+    return linhas;
+  }
+
+  std::vector<std::string> GtinsConsultados() const {
+    std::vector<std::string> gtins;
+    for (const ReceivedRequest& pedido : servidor->Received()) gtins.push_back(GtinDoPedido(pedido.body));
+    return gtins;
+  }
+
+  TempDir programa;
+  TempDir schemas;
+  std::string raiz = programa / "SIS";
+  std::string empresa = raiz + "/FIRMA01";
+  platform::RecordingUi ui;
+  platform::ManualClock relogio{platform::DateTime::Encode(2026, 12, 12, 10, 0, 0, 0)};
+  std::map<std::string, GtinRegistrado> catalogo = {
+      {"7891000100103", {"LEITE CONDENSADO 395G", "04029900", "1701100", 13}},
+      {"7896005800010", {"CAFE TORRADO 500G", "09012100", "1700100", 13}},
+      {"17896005800017", {"CAIXA CAFE 10UN", "09012100", "", 14}},
+      {"7890000000015", {"FILME STRETCH", "39201099", "", 13}},
+      {"7890000000022", {"FARINHA 1KG", "11010010", "1702200", 13}},
+  };
+  std::set<std::string> derrubados;
+  std::unique_ptr<FakeServer> servidor;
+  std::unique_ptr<TFiscGTIN> gtin = Criar<TFiscGTIN>();
+  std::unique_ptr<Tdtm_DFE> dm;
+};
+
+}  // namespace quenlo::testing
