@@ -79,7 +79,8 @@ void AplicaValoresWebService(TFiscDFe& componente, const ValoresWebService& v) {
 // CRIPTOGRAFIA picks the back ends ("1": OpenSSL, anything else rewritten as
 // "0": WinCrypt/WinHTTP); SSLTYPE, when present and not "0", the TLS choice.
 void AplicaBackEnds(TFiscDFe& componente, platform::IniFile& ini, std::string_view secao) {
-  std::string criptografia = TrimTexto(ini.ReadString(secao, "CRIPTOGRAFIA", "0"));
+  // A missing key is written too, so the file shows the choice in use.
+  std::string criptografia = TrimTexto(ini.ReadString(secao, "CRIPTOGRAFIA", ""));
   if (criptografia != "0" && criptografia != "1") {
     ini.WriteString(secao, "CRIPTOGRAFIA", "0");
     criptografia = "0";

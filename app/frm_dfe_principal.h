@@ -14,6 +14,8 @@
 
 #include "app/fisc_documentos_plataforma.h"
 #include "app/gnre/componentes_gnre.h"
+#include "app/rest/ailog_ciot_api.h"
+#include "app/rest/antt_ciot_api.h"
 #include "platform/ui/ui.h"
 #include "services/ane/fisc_ane.h"
 #include "services/gtin/fisc_gtin.h"
@@ -27,8 +29,6 @@ namespace quenlo {
 class Tdtm_DFE;
 
 enum class TIntegraCIOT { eSemIntegracao, eFrete, eAilog, eANTT };
-enum class TAilogAmbiente { aaHomologacao, aaProducao };
-enum class TAnttAmbiente { aaHomologacao, aaProducao };
 
 class TfrmDfePrincipal : public QMainWindow {
  public:

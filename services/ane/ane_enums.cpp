@@ -14,7 +14,7 @@ std::string TextoDaSeguradora(TSeguradora seguradora) {
 
 std::string TextoDaVersaoANe(TVersaoANe versao) {
   switch (versao) {
-    case ve200: return "2.00";
+    case TVersaoANe::ve200: return "2.00";
   }
   return {};
 }

@@ -9,7 +9,7 @@ enum TTipoDoc { tdNFe, tdCTe, tdMDFe, tdAddBackMail };
 
 enum TSeguradora { segNenhum, segATM, segELT, segPortoSeguro };
 
-enum TVersaoANe { ve200 };
+enum class TVersaoANe { ve200 };
 
 enum TStatusFiscANe {
   stANeIdle, stANeEnviar, stANeConsultar, stANeEmail, stANeAguardaProcesso
@@ -17,7 +17,7 @@ enum TStatusFiscANe {
 
 enum TMetodo { tmEnviar, tmConsultar };
 
-static_assert(tdAddBackMail == 3 && segPortoSeguro == 3 && ve200 == 0);
+static_assert(tdAddBackMail == 3 && segPortoSeguro == 3 && static_cast<int>(TVersaoANe::ve200) == 0);
 
 // "Nenhum", "ATM", "ELT", "PortoSeguro": the insurer's section name in the
 // endorsement endpoint list. Any other value gives "".

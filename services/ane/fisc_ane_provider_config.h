@@ -17,7 +17,7 @@ struct TConfigGeral {
   bool UseAuthorizationHeader = false;
   TFiscANeConfigParams Params;
   TSeguradora Seguradora = segNenhum;
-  TVersaoANe Versao = ve200;
+  TVersaoANe Versao = TVersaoANe::ve200;
   TFiscTipoAmbiente Ambiente = taProducao;
 
   // Params := key "Params" of `secao` (empty default).

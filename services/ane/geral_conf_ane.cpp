@@ -40,7 +40,7 @@ void TGeralConfANe::GravarIni(platform::IniFile& ini) const {
   TGeralConf::GravarIni(ini);
   const std::string& s = fpConfiguracoes->SessaoIni();
   ini.WriteInteger(s, "TipoDoc", FTipoDoc);
-  ini.WriteInteger(s, "VersaoDF", FVersaoDF);
+  ini.WriteInteger(s, "VersaoDF", static_cast<int>(FVersaoDF));
   ini.WriteString(s, "Usuario", FUsuario);
   ini.WriteString(s, "Senha", FSenha);
   ini.WriteString(s, "CodATM", FCodATM);
@@ -52,7 +52,7 @@ void TGeralConfANe::LerIni(const platform::IniFile& ini) {
   TGeralConf::LerIni(ini);
   const std::string& s = fpConfiguracoes->SessaoIni();
   FTipoDoc = LerEnumeradoIni(ini, s, "TipoDoc", FTipoDoc, tdAddBackMail);
-  SetVersaoDF(LerEnumeradoIni(ini, s, "VersaoDF", FVersaoDF, ve200));
+  SetVersaoDF(LerEnumeradoIni(ini, s, "VersaoDF", FVersaoDF, TVersaoANe::ve200));
   FUsuario = ini.ReadString(s, "Usuario", FUsuario);
   FSenha = ini.ReadString(s, "Senha", FSenha);
   FCodATM = ini.ReadString(s, "CodATM", FCodATM);

@@ -48,7 +48,7 @@ class TGeralConfANe : public TGeralConf {
 
  private:
   TTipoDoc FTipoDoc = tdCTe;
-  TVersaoANe FVersaoDF = ve200;
+  TVersaoANe FVersaoDF = TVersaoANe::ve200;
   TSeguradora FSeguradora = segATM;
   std::string FxSeguradora;
   std::string FUsuario;

@@ -10,7 +10,7 @@
 #include "platform/text/money.h"
 #include "services/gnre/gnre_conversao.h"
 #include "services/gnre/gnre_retorno.h"
-#include "services/gnre/lista_dona.h"
+#include "services/gnre/lista_gnre.h"
 
 namespace quenlo {
 
@@ -75,8 +75,8 @@ struct TGuiaCollectionItem {
   TDadosPagamento dadosPagamento;
 };
 
-using TGuiaCollection = TListaDona<TGuiaCollectionItem>;
-using TRejeicaoGuiaCollection = TListaDona<TRejeicaoGuiaCollectionItem>;
+using TGuiaCollection = TListaGNRE<TGuiaCollectionItem>;
+using TRejeicaoGuiaCollection = TListaGNRE<TRejeicaoGuiaCollectionItem>;
 
 class TTResultLote_GNRE {
  public:

@@ -4,7 +4,7 @@
 // fields; each list item owns one entry.
 #include <string>
 
-#include "services/gnre/lista_dona.h"
+#include "services/gnre/lista_gnre.h"
 
 namespace quenlo {
 
@@ -63,11 +63,11 @@ struct TRetInfCampoAdicionalCollectionItem {
   TRetInfCampoAdicional RetCampoAdicional;
 };
 
-using TRetInfDetalhamentoReceitaCollection = TListaDona<TRetInfDetalhamentoReceitaCollectionItem>;
-using TRetInfProdutoCollection = TListaDona<TRetInfProdutoCollectionItem>;
-using TRetInfPeriodoApuracaoCollection = TListaDona<TRetInfPeriodoApuracaoCollectionItem>;
-using TRetInfTipoDocumentoOrigemCollection = TListaDona<TRetInfTipoDocumentoOrigemCollectionItem>;
-using TRetInfCampoAdicionalCollection = TListaDona<TRetInfCampoAdicionalCollectionItem>;
+using TRetInfDetalhamentoReceitaCollection = TListaGNRE<TRetInfDetalhamentoReceitaCollectionItem>;
+using TRetInfProdutoCollection = TListaGNRE<TRetInfProdutoCollectionItem>;
+using TRetInfPeriodoApuracaoCollection = TListaGNRE<TRetInfPeriodoApuracaoCollectionItem>;
+using TRetInfTipoDocumentoOrigemCollection = TListaGNRE<TRetInfTipoDocumentoOrigemCollectionItem>;
+using TRetInfCampoAdicionalCollection = TListaGNRE<TRetInfCampoAdicionalCollectionItem>;
 
 struct TRetInfReceitaCollectionItem {
   TRetInfReceita RetInfReceita;
@@ -77,6 +77,6 @@ struct TRetInfReceitaCollectionItem {
   TRetInfTipoDocumentoOrigemCollection retTipoDocumentoOrigem;
   TRetInfCampoAdicionalCollection retCampoAdicional;
 };
-using TRetInfReceitaCollection = TListaDona<TRetInfReceitaCollectionItem>;
+using TRetInfReceitaCollection = TListaGNRE<TRetInfReceitaCollectionItem>;
 
 }  // namespace quenlo

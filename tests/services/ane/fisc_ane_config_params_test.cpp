@@ -44,7 +44,7 @@ TEST(AneEnums, TextsNameTheEndpointSections) {
   for (const Caso& c : {Caso{segNenhum, "Nenhum"}, Caso{segATM, "ATM"}, Caso{segELT, "ELT"},
                         Caso{segPortoSeguro, "PortoSeguro"}})
     EXPECT_EQ(TextoDaSeguradora(c.seguradora), c.texto);
-  EXPECT_EQ(TextoDaVersaoANe(ve200), "2.00");
+  EXPECT_EQ(TextoDaVersaoANe(TVersaoANe::ve200), "2.00");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(FiscANe, IsTheANeModelWithItsOwnSectionAndEndpointList) {
   EXPECT_EQ(ane->Configuracoes().WebServices().ResourceName(), "FiscANeServicos");
   const TGeralConfANe& geral = ane->Configuracoes().Geral();
   EXPECT_EQ(geral.TipoDoc(), tdCTe);
-  EXPECT_EQ(geral.VersaoDF(), ve200);
+  EXPECT_EQ(geral.VersaoDF(), TVersaoANe::ve200);
   // The default insurer is set without creating a provider.
   EXPECT_EQ(geral.Seguradora(), segATM);
   EXPECT_EQ(geral.xSeguradora(), "");
@@ -67,7 +67,7 @@ TEST_F(FiscANe, IsTheANeModelWithItsOwnSectionAndEndpointList) {
 }
 
 TEST_F(FiscANe, SendAllowsExactlyOneDocumentOfTheConfiguredKind) {
-  ane->SetSeguradora(segATM, ve200);
+  ane->SetSeguradora(segATM, TVersaoANe::ve200);
   TProviderTeste* provider = ProviderDe(*ane);
   ASSERT_NE(provider, nullptr);
   struct Caso {
@@ -109,7 +109,7 @@ TEST_F(FiscANe, SendAllowsExactlyOneDocumentOfTheConfiguredKind) {
 }
 
 TEST_F(FiscANe, AHandledCountFailureSendsNothingAndReportsFalse) {
-  ane->SetSeguradora(segATM, ve200);
+  ane->SetSeguradora(segATM, TVersaoANe::ve200);
   tratarLog = true;
   Documentos(2);
   EXPECT_FALSE(ane->AverbarCTe());
@@ -129,7 +129,7 @@ TEST_F(FiscANe, SendAndConsultWithoutInsurerRaise) {
 }
 
 TEST_F(FiscANe, EachCallClearsItsOwnRecordBeforeTheProviderRuns) {
-  ane->SetSeguradora(segATM, ve200);
+  ane->SetSeguradora(segATM, TVersaoANe::ve200);
   TProviderTeste* provider = ProviderDe(*ane);
   Documentos(1);
   auto sujar = [](TANeWebserviceResponse& r) {
@@ -188,11 +188,11 @@ TEST_F(FiscANe, ChoosingAnInsurerReplacesTheProviderAndNoneKeepsIt) {
   const IFiscANeProviderRef elt = ane->Provider();
   geral.SetSeguradora(segNenhum);
   EXPECT_EQ(ane->Provider(), elt);
-  ane->SetSeguradora(segNenhum, ve200);
+  ane->SetSeguradora(segNenhum, TVersaoANe::ve200);
   EXPECT_EQ(ane->Provider(), elt);
   EXPECT_EQ(geral.Seguradora(), segNenhum);
 
-  ane->SetSeguradora(segPortoSeguro, ve200);
+  ane->SetSeguradora(segPortoSeguro, TVersaoANe::ve200);
   EXPECT_EQ(ProviderDe(*ane)->ConfigGeral.Seguradora, segPortoSeguro);
   EXPECT_EQ(geral.xSeguradora(), "PortoSeguro");
 
@@ -209,7 +209,7 @@ TEST_F(FiscANe, AnInsurerWithoutProviderLeavesNone) {
 }
 
 TEST_F(FiscANe, TheProviderGoesWithTheComponent) {
-  ane->SetSeguradora(segATM, ve200);
+  ane->SetSeguradora(segATM, TVersaoANe::ve200);
   std::weak_ptr<IFiscANeProvider> provider = ane->Provider();
   ane.reset();
   EXPECT_TRUE(provider.expired());
@@ -350,7 +350,7 @@ TEST_F(FiscANe, DocumentsNeedAProviderToReadOrWriteXml) {
 }
 
 TEST_F(FiscANe, LoadingAFileAddsOneNamedDocument) {
-  ane->SetSeguradora(segATM, ve200);
+  ane->SetSeguradora(segATM, TVersaoANe::ve200);
   TempDir pasta;
   const std::string arquivo = pasta / "cte.xml";
   // A Windows-1252 file: "ção" as single bytes.
@@ -379,7 +379,7 @@ TEST_F(FiscANe, LoadingAFileAddsOneNamedDocument) {
 }
 
 TEST_F(FiscANe, DocumentsGenerateTheirXmlAndWriteItAsSingleByteText) {
-  ane->SetSeguradora(segATM, ve200);
+  ane->SetSeguradora(segATM, TVersaoANe::ve200);
   ProviderDe(*ane)->gerar = true;
   TDocumento& documento = ane->Documentos().New();
   documento.ANe().CNPJ = "ção";

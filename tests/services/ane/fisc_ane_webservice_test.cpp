@@ -74,7 +74,7 @@ class FiscANeWebservice : public ::testing::Test {
     c.Arquivos().SetPathSalvar(pasta / "salvos");
     c.Geral().SetCNPJEmitente("11222333000181");
     ane->SSL().SetClock(&relogio);
-    ane->SetSeguradora(segATM, ve200);
+    ane->SetSeguradora(segATM, TVersaoANe::ve200);
     provider = ProviderDe(*ane);
     provider->ConfigGeral.UseCertificateHTTP = true;
     url = servidor->Url("/ws");

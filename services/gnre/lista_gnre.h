@@ -7,7 +7,7 @@
 namespace quenlo {
 
 template <typename TItem>
-class TListaDona {
+class TListaGNRE {
  public:
   TItem& Add() { return *FItens.emplace_back(std::make_unique<TItem>()); }
   TItem& New() { return Add(); }
