@@ -114,6 +114,7 @@ void TfrmDfePrincipal::CriaComponentesFiscais() {
   FiscCIOT = Criar<TFiscCIOT>();
   FiscCTe = Criar<TFiscCTe>();
   FiscANe = Criar<TFiscANe>();
+  CriaComponentesGNRE(FiscGNRE, FiscGNREGuiaRL);
   FiscNFe = Criar<TFiscNFe>();
   FiscGTIN1 = Criar<TFiscGTIN>();
 
@@ -324,11 +325,21 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
       }
       MostraResultados();
       return;
-    case 4:
-      PreparaPastasGNRE();
-      OperacaoNaoConstruida(codigo);
+    case 4: {
+      const TResultadoGNRE resultado = ExecutaOperacaoGNRE(dtm_, *FiscGNRE, sPathGNRE, sOperacao_Doc_no, opcaoGNRE,
+                                                           MemoDados, MemoResp, memoRespWS);
+      if (resultado.destino == TDestinoGNRE::MostraResposta) {
+        pgRespostas->setCurrentIndex(kPaginaXmlResposta);
+        LoadXML(resultado.pastaLog, resultado.protocolo, "pro-rec", MemoResp->toPlainText().toStdString(),
+                WBResposta);
+      } else if (resultado.destino == TDestinoGNRE::FechaJanela) {
+        close();
+      } else {
+        Mostra("Opção inválida!");
+      }
       MostraResultados();
       return;
+    }
     case 5:
       // The results show also when the consult or the store failed; the
       // failure then goes on to the general handler.
@@ -375,13 +386,6 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
     default:
       return;
   }
-}
-
-void TfrmDfePrincipal::PreparaPastasGNRE() {
-  // Without the GNRE component there is no month setting: the plain folder.
-  const std::string pasta = platform::ResolveCase(platform::ToNativePath(sPathGNRE));
-  for (const std::string& caminho : {pasta, platform::JoinPath(pasta, "XML"), platform::JoinPath(pasta, "LOG")})
-    if (!platform::DirectoryExists(caminho)) platform::ForceDirectories(caminho);
 }
 
 void TfrmDfePrincipal::MostraRespostaAverbacao() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/fisc_documentos_plataforma.h"
+#include "app/gnre/componentes_gnre.h"
 #include "app/rest/ailog_ciot_api.h"
 #include "app/rest/antt_ciot_api.h"
 #include "platform/ui/ui.h"
@@ -59,6 +60,10 @@ class TfrmDfePrincipal : public QMainWindow {
   std::unique_ptr<TFiscANe> FiscANe;
   std::unique_ptr<TFiscNFe> FiscNFe;
   std::unique_ptr<TFiscGTIN> FiscGTIN1;
+  // GNRE component of operation 4 and its guide printer (preview, print
+  // dialog, one copy, the printer's default margins), linked at creation.
+  TFiscGNREPtr FiscGNRE;
+  TFiscGNREGuiaRLPtr FiscGNREGuiaRL;
 
   // Result pages: "Retorno", "XML Resposta", "Log", "Respostas",
   // "Retorno Completo WS".
@@ -107,7 +112,6 @@ class TfrmDfePrincipal : public QMainWindow {
   void MostraRespostaAverbacao();
   void RestauraEPoeNaFrente();
   void ExecutaOperacao(int codigo, std::string& ambiente);
-  void PreparaPastasGNRE();
 
   Tdtm_DFE& dtm_;
   std::array<QLabel*, 7> paineis_{};

@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, FirstActivationDispatchesOnce) {
        {"Situação Atípica encontrada no Sistema.\r\r\r'abc' não é um valor inteiro válido"}, false,
        {"Antes Executa_Atalho", "Depois Executa_Atalho", "Depois Active"}, false},
       {"GNRE", {"", "ANA", "4", "1", "5"},
-       {"Operação 4 (GNRE) ainda não está disponível nesta versão do programa."}, false,
+       {"Opção inválida!"}, false,
        {"Antes Executa_Atalho", "Antes Configura", "Depois Configura", "Depois Executa_Atalho", "Depois Active"}, true},
       {"negative CT-e number", {"", "ANA", "1", "-42", "1"},
        {"Número do CT-e inválido: \"-42\"\rInforme um número inteiro, sem sinal e sem casas decimais."},

@@ -118,7 +118,7 @@ TEST_F(StartupTest, MessagesAndEndOfTheRunByArguments) {
       {"code abc", {"@", "ANA", "abc", "1", "1"}, {situacao + "'abc' não é um valor inteiro válido"}, false},
       {"code 4, sub-option 5",
        {"@", "ANA", "4", "1", "5"},
-       {"[ui] information: Operação 4 (GNRE) ainda não está disponível nesta versão do programa."},
+       {"[ui] warning: Opção inválida!"},
        false},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,58 @@
+#pragma once
+// Operation 4: send, print or consult one GNRE guide of the ERP (LFGNRE row
+// `codigoGuia`). The main window builds one of these over its data module,
+// its GNRE component and its result memos; the handlers write the results
+// into the memos and, for a send, back into the guide's row.
+//
+// Folders are the ERP's text (sPathGNRE, "C:\SIS\FIRMA01\GNRE" or native);
+// files are reached through their native, case-resolved paths.
+#include <string>
+#include <string_view>
+
+class QPlainTextEdit;
+
+namespace quenlo {
+
+class Tdtm_DFE;
+class TFiscGNRE;
+
+class TOperacaoGNRE {
+ public:
+  TOperacaoGNRE(Tdtm_DFE& dtm, TFiscGNRE& fiscGNRE, std::string sPathGNRE, std::string codigoGuia,
+                QPlainTextEdit* memoDados, QPlainTextEdit* memoResp, QPlainTextEdit* memoRespWS);
+
+  // Year and month ("YYYYMM") of the guide's DATA_AUT, or of today when the
+  // guide has no row or no DATA_AUT.
+  std::string MesReferenciaGNRE();
+  // NUM_GNRE + "-guia.xml"; empty without a row.
+  std::string NomeArquivoGuiaGNRE();
+  // Moves the files of `origem` whose names end with `padrao` (a leading "*"
+  // is ignored) into `destino`, replacing files of the same name.
+  static void MoveArquivosGNRE(const std::string& origem, const std::string& destino, std::string_view padrao);
+
+  // The operation folder (sPathGNRE, or its month folder when the component
+  // separates by month), created with its "XML" and "LOG" sub-folders.
+  std::string PreparaPastasGNRE();
+
+  void EnviaGNRE();
+  void ImprimeGNRE();
+  void ConsultaGNRE();
+
+ private:
+  void MostraRespostaWS();
+  void AnotaResultado(const std::string& titulo);
+  std::string PastaMes(const std::string& mes) const;
+
+  Tdtm_DFE& dtm_;
+  TFiscGNRE& fisc_;
+  std::string sPathGNRE_;
+  std::string codigoGuia_;
+  QPlainTextEdit* MemoDados;
+  QPlainTextEdit* MemoResp;
+  QPlainTextEdit* memoRespWS;
+};
+
+// The native, case-resolved form of an ERP folder text.
+std::string PastaNativaGNRE(const std::string& pastaErp);
+
+}  // namespace quenlo
