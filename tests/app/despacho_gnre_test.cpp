@@ -2,10 +2,12 @@
 // that need no service run to their end.
 #include <gtest/gtest.h>
 
+
 #include <cstdlib>
 #include <memory>
 
 #include "app/dtm_dfe.h"
+#include "tests/app/pasta_gnre.h"
 #include "app/frm_dfe_principal.h"
 #include "platform/clock/clock.h"
 #include "platform/path/path.h"
@@ -64,8 +66,7 @@ TEST_F(DespachoGnreTest, UnknownSubOptionAfterTheGuideIsBuilt) {
     ui.Clear();
     Executa("2", opcao);
     EXPECT_EQ(Mensagens(), std::vector<std::string>{"Opção inválida!"});
-    for (const char* pasta : {"/GNRE/XML", "/GNRE/LOG"})
-      EXPECT_TRUE(platform::DirectoryExists(arvore.empresa + pasta)) << pasta;
+    EXPECT_TRUE(testing::PastaGnreMensalPreparada(arvore.empresa));
     EXPECT_EQ(janela->pgRespostas->currentIndex(), 0);
     janela.reset();
     dm.reset();

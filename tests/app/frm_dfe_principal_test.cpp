@@ -13,6 +13,7 @@
 #include "platform/path/path.h"
 #include "platform/ui/recording_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tests/app/pasta_gnre.h"
 #include "tools/demo_erp/demo_erp_tree.h"
 
 namespace quenlo {
@@ -210,8 +211,7 @@ TEST_F(MainWindowTest, DocumentNumbersArePaddedBeforeTheOperation) {
 TEST_F(MainWindowTest, GnreFoldersArePreparedForCode4) {
   Start({arvore.empresa, "ANA", "4", "1", "5"});
   janela->FormActivate();
-  for (const char* folder : {"/GNRE", "/GNRE/XML", "/GNRE/LOG"})
-    EXPECT_TRUE(platform::DirectoryExists(arvore.empresa + folder)) << folder;
+  EXPECT_TRUE(testing::PastaGnreMensalPreparada(arvore.empresa));
 }
 
 TEST_F(MainWindowTest, CompanyThatCannotBeOpenedEndsTheRunWithoutDispatch) {

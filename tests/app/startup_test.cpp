@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/path/path.h"
+#include "tests/app/pasta_gnre.h"
 #include "platform/text/cp1252.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_erp/demo_erp_tree.h"
@@ -139,8 +140,7 @@ TEST_F(StartupTest, MessagesAndEndOfTheRunByArguments) {
     }
     EXPECT_EQ(run.stayedOpen, !c.ended);
   }
-  EXPECT_TRUE(platform::DirectoryExists(arvore.empresa + "/GNRE/XML"));
-  EXPECT_TRUE(platform::DirectoryExists(arvore.empresa + "/GNRE/LOG"));
+  EXPECT_TRUE(testing::PastaGnreMensalPreparada(arvore.empresa));
   EXPECT_TRUE(platform::DirectoryExists(arvore.empresa + "/DFE/AVERBACAO/XML"));
   EXPECT_TRUE(platform::DirectoryExists(arvore.empresa + "/DFE/CIOT/LOG"));
 }
