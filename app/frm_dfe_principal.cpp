@@ -24,7 +24,6 @@
 #include "app/gtin/consulta_gtin.h"
 #include "app/gtin/consulta_gtin_lote.h"
 #include "app/numeros_linha_comando.h"
-#include "app/operacao_nao_construida.h"
 #include "app/resposta_xml.h"
 #include "app/rest/cclasstrib.h"
 #include "app/rest/download_imagens.h"
