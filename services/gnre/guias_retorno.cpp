@@ -13,6 +13,7 @@
 #include "services/gnre/fisc_gnre_guia_class.h"
 #include "services/gnre/layout1_gnre.h"
 #include "services/gnre/resposta_gnre.h"
+#include "services/gnre/valores_guia.h"
 
 namespace quenlo {
 
@@ -240,16 +241,10 @@ bool TGuiasRetorno::LerGuiaXML(const std::string& textoXml) {
         for (int m = 1; !leitor.rExtrai(4, "valor", "", m).empty(); ++m) {
           const std::string tipo = leitor.rAtributo("tipo").AsString();
           const platform::Money v = Valor(leitor, "valor");
-          if (tipo == "11") g.ValorPrincICMS = v;
-          else if (tipo == "12") g.ValorFECP = v;
-          else if (tipo == "21") g.ValorICMS = v;
-          else if (tipo == "22") g.ValorFCP = v;
-          else if (tipo == "31") g.Multa = v;
-          else if (tipo == "32") g.MultaFCP = v;
-          else if (tipo == "41") g.Juros = v;
-          else if (tipo == "42") g.JurosFCP = v;
-          else if (tipo == "51") g.AtualizacaoMonetaria = v;
-          else if (tipo == "52") g.AtualizacaoMonetariaFCP = v;
+          if (tipo == "11")
+            g.ValorPrincICMS = v;
+          else
+            AtribuiValorGuia(g, tipo, v);
         }
         g.ValorPrincipal = g.ValorPrincICMS + g.ValorFECP;
         if (g.ValorPrincipal.units == 0) g.ValorPrincipal = g.ValorICMS;

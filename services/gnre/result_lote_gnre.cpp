@@ -4,6 +4,7 @@
 #include "platform/text/ascii.h"
 #include "services/gnre/gnre_namespace.h"
 #include "services/gnre/layout1_gnre.h"
+#include "services/gnre/valores_guia.h"
 
 namespace quenlo {
 
@@ -151,16 +152,10 @@ bool TTResultLote_GNRE::LerLayout200() {
         for (int m = 1; !Leitor.rExtrai(6, "valor", "", m).empty(); ++m) {
           const std::string tipo = Leitor.rAtributo("tipo").AsString();
           const platform::Money v = Valor(Leitor, "valor");
-          if (tipo == "11") g.ValorPrincipal = v;
-          else if (tipo == "12") g.ValorFECP = v;
-          else if (tipo == "21") g.ValorICMS = v;
-          else if (tipo == "22") g.ValorFCP = v;
-          else if (tipo == "31") g.Multa = v;
-          else if (tipo == "32") g.MultaFCP = v;
-          else if (tipo == "41") g.Juros = v;
-          else if (tipo == "42") g.JurosFCP = v;
-          else if (tipo == "51") g.AtualizacaoMonetaria = v;
-          else if (tipo == "52") g.AtualizacaoMonetariaFCP = v;
+          if (tipo == "11")
+            g.ValorPrincipal = v;
+          else
+            AtribuiValorGuia(g, tipo, v);
         }
       }
     }
