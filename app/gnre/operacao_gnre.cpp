@@ -242,7 +242,15 @@ void TOperacaoGNRE::EnviaGNRE() {
   try {
     fisc_.Enviar(true);
   } catch (...) {
-    if (!GuiaEmitida()) throw;
+    if (!GuiaEmitida()) {
+      // A batch the service processed and rejected: its code and reply are
+      // shown with the failure.
+      if (fisc_.WebServices().Retorno().codigo != 0) {
+        MostraRespostaWS();
+        AnotaResultado("Envio GNRE");
+      }
+      throw;
+    }
     falhaComponente = std::current_exception();
   }
   MostraRespostaWS();
