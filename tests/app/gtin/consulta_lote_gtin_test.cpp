@@ -10,13 +10,12 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
-#include <optional>
 
 #include "app/te_bit_btn2.h"
 #include "platform/ui/qt_ui.h"
 #include "tests/app/gtin/gtin_ambiente.h"
+#include "tests/support/scoped_env.h"
 
 namespace quenlo::testing {
 namespace {
@@ -234,29 +233,6 @@ TEST_F(ConsultaLoteGtinTest, ClosingTheWindowClosesTheMainWindow) {
   EXPECT_TRUE(GtinsConsultados().empty());
 }
 
-// Sets an environment variable for one scope (null: unset), then puts back
-// what was there.
-class VariavelDeAmbiente {
- public:
-  VariavelDeAmbiente(const char* nome, const char* valor) : nome_(nome) {
-    if (const char* antes = std::getenv(nome)) antes_ = antes;
-    if (valor != nullptr)
-      setenv(nome, valor, 1);
-    else
-      unsetenv(nome);
-  }
-  ~VariavelDeAmbiente() {
-    if (antes_)
-      setenv(nome_, antes_->c_str(), 1);
-    else
-      unsetenv(nome_);
-  }
-
- private:
-  const char* nome_;
-  std::optional<std::string> antes_;
-};
-
 struct CasoGravado {
   const char* nome;
   const char* escolha;  // QUENLO_UI_CHOICE; null: unset
@@ -271,7 +247,7 @@ class ExecucaoGravadaTest : public ConsultaLoteGtinTest, public ::testing::WithP
 // service, stores the rows and closes, and the main window closes after it.
 TEST_P(ExecucaoGravadaTest, WindowRunsTheChosenBatchAndTheRunEnds) {
   const CasoGravado& caso = GetParam();
-  const VariavelDeAmbiente escolha("QUENLO_UI_CHOICE", caso.escolha);
+  const ScopedEnv escolha("QUENLO_UI_CHOICE", caso.escolha);
   QMainWindow principal;
   principal.show();
   ConsultaLoteGtinOpcoes opcoes;
