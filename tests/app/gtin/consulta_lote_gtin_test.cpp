@@ -220,13 +220,17 @@ TEST_F(ConsultaLoteGtinTest, ClosingTheWindowClosesTheMainWindow) {
   platform::SetCurrentUi(&pessoa);
   QMainWindow principal;
   principal.show();
-  QTimer::singleShot(0, [] {
+  bool modal = false;
+  QTimer::singleShot(0, [&modal] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* frm = dynamic_cast<TfrmConsultaLoteGTIN*>(w); frm != nullptr && frm->isVisible())
+      if (auto* frm = dynamic_cast<TfrmConsultaLoteGTIN*>(w); frm != nullptr && frm->isVisible()) {
+        modal = frm->isModal();
         frm->btnFechar->click();
+      }
   });
   ConsultaGTINLote(*gtin, DataModule(), principal);
   platform::SetCurrentUi(&ui);
+  EXPECT_TRUE(modal);
   EXPECT_TRUE(principal.isVisible());  // the close is queued
   QApplication::processEvents();
   EXPECT_FALSE(principal.isVisible());
@@ -268,8 +272,11 @@ TEST_P(ExecucaoGravadaTest, WindowRunsTheChosenBatchAndTheRunEnds) {
   gravados.erase(std::remove(gravados.begin(), gravados.end(), "7891000100103"), gravados.end());
   std::sort(gravados.begin(), gravados.end());
   EXPECT_EQ(gravados, caso.consultados);
+  // The rows hold the service's answer.
   for (const LinhaSgtin& linha : LinhasSgtin()) {
-    if (linha.GTIN == "7890000000015") EXPECT_EQ(linha.DESCRICAO, "FILME STRETCH");
+    if (linha.GTIN == "7890000000015") {
+      EXPECT_EQ(linha.DESCRICAO, "FILME STRETCH");
+    }
   }
   EXPECT_FALSE(ui.WaitShown());
 
