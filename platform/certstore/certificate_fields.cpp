@@ -166,7 +166,9 @@ std::string X500NameString(X509_NAME* name) {
 
 std::string OpenSSLNameString(X509_NAME* name) {
   BIO* bio = BIO_new(BIO_s_mem());
-  X509_NAME_print_ex(bio, name, 0, XN_FLAG_SEP_CPLUS_SPC);
+  // Values come out as UTF-8 whatever their string type (the separator flag
+  // alone writes characters up to U+00FF as single Latin-1 bytes).
+  X509_NAME_print_ex(bio, name, 0, XN_FLAG_SEP_CPLUS_SPC | ASN1_STRFLGS_UTF8_CONVERT);
   char* data = nullptr;
   const long n = BIO_get_mem_data(bio, &data);
   std::string text(data, static_cast<std::size_t>(n));

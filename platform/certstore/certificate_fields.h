@@ -25,7 +25,8 @@ std::string ThumbprintSha1(X509* cert);
 // beginning or ending with a blank, is put in double quotes (inner quotes
 // doubled); values of one multi-valued RDN are joined by " + ".
 std::string X500NameString(X509_NAME* name);
-// OpenSSL's own one-line form with ", " between parts, in encoded order.
+// OpenSSL's own one-line form with ", " between parts, in encoded order;
+// values in UTF-8 whatever their string type.
 std::string OpenSSLNameString(X509_NAME* name);
 
 // The ICP-Brasil number from the subject alternative name: the other-name
