@@ -269,7 +269,8 @@ std::string TDFeWinCrypt::CalcHash(std::istream& stream, TSSLDgst digest, bool a
   } catch (const FalhaPasso& f) {
     throw EFiscDFeException(f.message + " , erro: $" + Codigo(f.code));
   } catch (const cs::CertStoreError& e) {
-    throw EFiscDFeException(std::string(e.what()) + " , erro: $" + Codigo(UltimoErroOpenSSL()));
+    throw EFiscDFeException(std::string(e.what()) + " , erro: $" +
+                            Codigo(e.code() != 0 ? e.code() : UltimoErroOpenSSL()));
   }
 }
 
@@ -292,7 +293,8 @@ bool TDFeWinCrypt::ValidarHash(std::istream& stream, TSSLDgst digest, const std:
   } catch (const FalhaPasso& f) {
     throw EFiscDFeException(f.message + " , erro: $" + Codigo(f.code));
   } catch (const cs::CertStoreError& e) {
-    throw EFiscDFeException(std::string(e.what()) + " , erro: $" + Codigo(UltimoErroOpenSSL()));
+    throw EFiscDFeException(std::string(e.what()) + " , erro: $" +
+                            Codigo(e.code() != 0 ? e.code() : UltimoErroOpenSSL()));
   }
 }
 

@@ -275,6 +275,26 @@ TEST_F(WinCryptTest, DigestAndKeyFailures) {
   for (const auto& [action, message] : cases) EXPECT_EQ(testing::MessageOf<EFiscDFeException>(action), message);
 }
 
+TEST_F(WinCryptTest, ASigningFailureShowsOpenSSLsErrorCode) {
+  // A 512-bit key cannot hold a SHA-512 signature block.
+  testing::TempDir dir;
+  testing::RunCommand("openssl req -x509 -newkey rsa:512 -nodes -days 2 -keyout '" +
+                      (dir / "k.pem") + "' -out '" + (dir / "c.pem") +
+                      "' -subj '/CN=CHAVE CURTA' 2>/dev/null && openssl pkcs12 -export -in '" +
+                      (dir / "c.pem") + "' -inkey '" + (dir / "k.pem") + "' -out '" +
+                      (dir / "curta.pfx") + "' -passout pass:curta");
+  ssl.SetArquivoPFX(dir / "curta.pfx");
+  ssl.SetSenha("curta");
+  const std::string message = testing::MessageOf<EFiscDFeException>(
+      [&] { ssl.CalcHash(std::string("a"), dgstSHA512, outBinary, true); });
+  // "EVP_DigestSignFinal: error:XXXXXXXX:... , erro: $XXXXXXXX", the same code twice.
+  ASSERT_EQ(message.rfind("EVP_DigestSignFinal: error:", 0), 0u) << message;
+  const std::string code = message.substr(27, 8);
+  EXPECT_NE(code, "00000000");
+  ASSERT_GT(message.size(), 18u);
+  EXPECT_EQ(message.substr(message.size() - 18), " , erro: $" + code);
+}
+
 // A store whose only certificate came without its private key.
 class KeylessStoreTest : public WinCryptTest {
  protected:
