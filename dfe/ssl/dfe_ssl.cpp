@@ -15,6 +15,7 @@
 #include "dfe/xml/validador_rotinas.h"
 #include "dfe/xml/validador_texto.h"
 #include "platform/certstore/base64.h"
+#include "platform/certstore/certificate_fields.h"
 #include "platform/text/ascii.h"
 
 namespace quenlo {
@@ -260,9 +261,12 @@ void TDFeSSL::SetURLPFX(const std::string& value) {
 void TDFeSSL::SetNumeroSerie(const std::string& value) {
   std::string compact;
   for (char c : value)
-    if (c != ' ') compact += c;
-  compact = platform::Trim(platform::UpperAscii(compact));
-  if (compact == FNumeroSerie) return;
+    if (!platform::IsBlank(c)) compact += c;
+  compact = platform::UpperAscii(compact);
+  // The same number in another form ("00A1B2", "A1B2") is the same certificate.
+  if (compact == FNumeroSerie ||
+      (!compact.empty() && platform::certstore::SameSerial(compact, FNumeroSerie)))
+    return;
   FNumeroSerie = compact;
   if (compact.empty()) return;
   FArquivoPFX.clear();

@@ -85,7 +85,9 @@ class TDFeSSL {
   const std::string& URLPFX() const { return FURLPFX; }
   void SetURLPFX(const std::string& value);
   const std::string& NumeroSerie() const { return FNumeroSerie; }
-  // Stored without blanks, upper-cased.
+  // Stored without blanks (any character up to the space), upper-cased. A
+  // value naming the number already set changes nothing (serials compare as
+  // numbers: see platform::certstore::SameSerial).
   void SetNumeroSerie(const std::string& value);
   // The password in plain text (kept scrambled in memory).
   std::string Senha() const;

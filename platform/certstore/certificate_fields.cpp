@@ -141,6 +141,18 @@ std::string SerialTextMagnitude(X509* cert) {
   return Hex(ASN1_STRING_get0_data(serial), static_cast<std::size_t>(ASN1_STRING_length(serial)));
 }
 
+bool SameSerial(std::string_view a, std::string_view b) {
+  auto hex = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
+  };
+  if (!hex(a) || !hex(b)) return a == b;
+  auto significant = [](std::string_view s) {
+    const auto first = s.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view() : s.substr(first);
+  };
+  return platform::EqualsIgnoreCase(std::string(significant(a)), std::string(significant(b)));
+}
+
 std::string ThumbprintSha1(X509* cert) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;

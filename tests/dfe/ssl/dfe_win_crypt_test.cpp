@@ -120,8 +120,8 @@ TEST_F(WinCryptTest, LoadingFailuresWithTheirMessages) {
        "Arquivo: /nao/existe.pfx não encontrado"},
       {"unknown serial", [&] { ssl.SetNumeroSerie("0102"); },
        "Certificado Série: \"0102\", não encontrado!"},
-      {"serial without its 00", [&] { ssl.SetNumeroSerie("8899AABBCCDD"); },
-       "Certificado Série: \"8899AABBCCDD\", não encontrado!"},
+      {"a serial that only shares the digits", [&] { ssl.SetNumeroSerie("8899AABBCCDD00"); },
+       "Certificado Série: \"8899AABBCCDD00\", não encontrado!"},
       {"missing store",
        [&] {
          ssl.SetStoreName("Nada");
@@ -146,8 +146,9 @@ TEST_F(WinCryptTest, StoreLookupBySerialAndLocation) {
   const Case cases[] = {
       // The first file with the serial wins over the later duplicate.
       {slCurrentUser, "1A2B3C4D5E6F", "EMPRESA TESTE LTDA"},
-      {slMemory, "1a2b 3c4d 5e6f", "EMPRESA TESTE LTDA"},  // normalised by the gateway
+      {slMemory, "1a2b 3c4d\t5e6f\r\n", "EMPRESA TESTE LTDA"},  // normalised by the gateway
       {slSmartCard, "008899AABBCCDD", "OUTRA EMPRESA SA"},
+      {slCurrentUser, "8899AABBCCDD", "OUTRA EMPRESA SA"},  // as "openssl x509 -serial" shows it
       {slActiveDirectory, "5A5A01", "JOAO DA SILVA"},
       {slLocalMachine, "4096", "EMPRESA GRANDE SA"},
   };
