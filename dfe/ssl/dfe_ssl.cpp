@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "dfe/exceptions.h"
 #include "dfe/ssl/dfe_http_indy.h"
@@ -117,14 +118,16 @@ std::string EmbaralharSenhaXor(const std::string& text, const std::string& key) 
   return out;
 }
 
-void TDFeSSL::RegistrarHttpClass(TSSLHttpLib lib, HttpClassFactory factory) {
+TDFeSSL::HttpClassFactory TDFeSSL::RegistrarHttpClass(TSSLHttpLib lib,
+                                                      HttpClassFactory factory) {
   std::lock_guard guard(TheRegistry().lock);
-  TheRegistry().http[lib] = std::move(factory);
+  return std::exchange(TheRegistry().http[lib], std::move(factory));
 }
 
-void TDFeSSL::RegistrarXmlSignClass(TSSLXmlSignLib lib, XmlSignClassFactory factory) {
+TDFeSSL::XmlSignClassFactory TDFeSSL::RegistrarXmlSignClass(TSSLXmlSignLib lib,
+                                                            XmlSignClassFactory factory) {
   std::lock_guard guard(TheRegistry().lock);
-  TheRegistry().xmlSign[lib] = std::move(factory);
+  return std::exchange(TheRegistry().xmlSign[lib], std::move(factory));
 }
 
 std::unique_ptr<TDFeSSLHttpClass> TDFeSSL::CriarHttpClass(TDFeSSL& dfeSSL, TSSLHttpLib lib) {

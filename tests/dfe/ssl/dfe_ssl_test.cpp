@@ -255,12 +255,15 @@ class EchoSigner : public TDFeSSLXmlSignClass {
 class DFeSSLSignTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TDFeSSL::RegistrarXmlSignClass(
+    previous = TDFeSSL::RegistrarXmlSignClass(
         xsLibXml2, [](TDFeSSL& s) { return std::make_unique<EchoSigner>(s); });
     ssl.SetSSLXmlSignLib(xsLibXml2);
     EchoSigner::calls = 0;
     EchoSigner::result.clear();
   }
+  // The registry is process-wide: later tests get the real signer back.
+  void TearDown() override { TDFeSSL::RegistrarXmlSignClass(xsLibXml2, std::move(previous)); }
+  TDFeSSL::XmlSignClassFactory previous;
   TDFeSSL ssl;
 };
 
