@@ -97,6 +97,10 @@ std::string TFiscXmlNode::Content() const {
 }
 
 void TFiscXmlNode::SetContent(std::string_view value) {
+  // An entity reference shares its text with the document's entity
+  // declaration: adding to it would grow and free the declaration's text.
+  if (node_->type == XML_ENTITY_REF_NODE)
+    throw EFiscXmlException("O nó \"" + Name() + "\" é uma referência de entidade e não recebe conteúdo.");
   const std::size_t open = value.find("<![CDATA[");
   if (open != std::string_view::npos) {
     const std::size_t start = open + 9;

@@ -268,6 +268,19 @@ TEST(XmlDocument, ErrorsOfTheModel) {
 // libxml2 merges what is appended to a text node into its text and frees it
 // with its subtree; the wrappers of that subtree must not free it again
 // (checked by AddressSanitizer). Only text joins a text node.
+// A reply may declare entities; a reference to one shares the declaration's
+// text, so neither content nor children may be added to it (checked by
+// AddressSanitizer when the document is freed).
+TEST(XmlDocument, AnEntityReferenceTakesNoContent) {
+  TFiscXmlDocument doc;
+  doc.LoadFromXml("<!DOCTYPE r [<!ENTITY e \"xx\">]><r>&e;x</r>");
+  const std::string before = doc.Xml();
+  TFiscXmlNode* referencia = doc.Root()->Childrens().GetItem(0);
+  EXPECT_THROW(referencia->SetContent("texto"), EFiscXmlException);
+  EXPECT_THROW(referencia->SetContent("<![CDATA[x]]>"), EFiscXmlException);
+  EXPECT_EQ(doc.Xml(), before);
+}
+
 TEST(XmlDocument, OnlyAnElementTakesChildren) {
   const char* const kXml = "<r>texto<![CDATA[dados]]><!--nota--></r>";
   struct Case {
