@@ -4,6 +4,7 @@
 // and its end-to-end tests can expect exact answers. Every answer depends only
 // on the request (the same request always gets the same answer).
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace quenlo::demo {
@@ -42,6 +43,24 @@ inline constexpr std::string_view kGnreValorRejeitado = "666.66";
 // The rejection reason given to such a guide.
 inline constexpr std::string_view kGnreCodigoRejeicao = "211";
 inline constexpr std::string_view kGnreMotivoRejeicao = "Valor da guia recusado pelo ambiente de demonstracao";
+// A batch holding such a guide is answered "processed with pending issues".
+inline constexpr int kGnreCodigoLoteProcessado = 402;
+inline constexpr int kGnreCodigoLoteComPendencia = 403;
+
+// The receipt of a batch is ten digits computed from the batch's guides (the
+// same batch always gets the same receipt), received at this fixed moment and
+// estimated to take this long. Its result is ready at once.
+inline constexpr std::string_view kGnreDataHoraRecibo = "2025-06-02 10:00:00";
+inline constexpr int kGnreTempoEstimadoProcMs = 500;
+// Each processed guide k (1, 2, ...) of a batch gets the control number
+// receipt + k in four digits + "00" (16 digits); its bar code (44 digits,
+// FEBRABAN collection layout with the amount, the payment deadline and the
+// control number) and the digitable line (48 digits) follow from it; the
+// payment deadline is the guide's due date, or this date when it has none.
+inline constexpr std::string_view kGnreDataLimitePadrao = "2025-12-31";
+// The QR payload of a processed guide: this prefix + control number + "|" +
+// amount (as in valorGNRE) + "|" + payment deadline.
+inline constexpr std::string_view kGnrePrefixoQrCode = "GNRE-DEMO|";
 
 // ---- Endorsement ----------------------------------------------------------
 
@@ -49,6 +68,18 @@ inline constexpr std::string_view kGnreMotivoRejeicao = "Valor da guia recusado 
 inline constexpr std::string_view kAtmUsuario = "demo";
 inline constexpr std::string_view kAtmSenha = "demo123";
 inline constexpr std::string_view kAtmCodigo = "00000001";
+
+// The protocol of an endorsed document, with ATM, ELT and the Porto Seguro
+// portal alike, is the last 40 digits of its access key (ATM also gives it as
+// the endorsement number of its one insurance item).
+inline constexpr std::size_t kTamanhoProtocoloAverbacao = 40;
+inline std::string ProtocoloAverbacao(std::string_view chave) {
+  return std::string(chave.size() > kTamanhoProtocoloAverbacao
+                         ? chave.substr(chave.size() - kTamanhoProtocoloAverbacao)
+                         : chave);
+}
+// The moment every endorsement is given.
+inline constexpr std::string_view kDataHoraAverbacao = "2025-06-02T10:00:00";
 
 // ELT authenticates nobody: any CT-e upload with a CNPJ in the header is
 // endorsed.
