@@ -157,22 +157,24 @@ void Clientes(const std::string& pasta) {
 }
 
 std::vector<erp_tables::NamedCell> GuiaGnre(int codigo, const char* cliente, const char* chave, const char* uf,
-                                            double valor, const char* receita, DateTime vencimento) {
+                                            double valor, double valorOperacao, const char* receita,
+                                            DateTime vencimento) {
   return {{"CODIGO_GNR", codigo}, {"COD_CLI", cliente},      {"TIPO_REG", "1"},
           {"CHAVE_DFE", chave},   {"VENCTO", vencimento},    {"DT_PGTO", vencimento},
           {"UF_CONTRIB", "SP"},   {"UF_FAVOR", uf},          {"VALOR", valor},
-          {"VALOR_OPER", valor * 10}, {"COD_REC", receita},  {"MES_REF", 12},
+          {"VALOR_OPER", valorOperacao}, {"COD_REC", receita},  {"MES_REF", 12},
           {"ANO_REF", 2026},      {"TPDOC_GNR", "10"},       {"GNRE_ST", "N"}};
 }
 
 void Lfgnre(const std::string& pasta) {
-  // Guide 3 carries the amount the demo services reject.
+  // Guide 3's principal amount (the operation's value) is the one the demo
+  // services reject.
   ErpTableWriter("LFGNRE", pasta)
-      .Row(GuiaGnre(1, "000010", "35261211222333000181550010000012341000123400", "RJ", 150.75, "100099",
+      .Row(GuiaGnre(1, "000010", "35261211222333000181550010000012341000123400", "RJ", 150.75, 1507.5, "100099",
                     DateTime::Encode(2026, 12, 20)))
-      .Row(GuiaGnre(2, "000011", "35261211222333000181550010000012351000123504", "MG", 88.4, "100102",
+      .Row(GuiaGnre(2, "000011", "35261211222333000181550010000012351000123504", "MG", 88.4, 884.0, "100102",
                     DateTime::Encode(2026, 12, 22)))
-      .Row(GuiaGnre(3, "000010", "35261211222333000181550010000012361000123609", "RJ",
+      .Row(GuiaGnre(3, "000010", "35261211222333000181550010000012361000123609", "RJ", 66.67,
                     std::stod(Texto(kGnreValorRejeitado)), "100099", DateTime::Encode(2026, 12, 21)))
       .Write();
 }
