@@ -320,8 +320,7 @@ TEST_F(E2eTest, FailuresShowAClearMessageAndLeaveTheTablesAsTheyWere) {
   ConfereLeitoresIndependentes();
 }
 
-// Needs the GTIN schemas in the program's schema folder (shipped by another change).
-TEST_F(E2eTest, DISABLED_GtinConsultStoresKnownAndReportsUnknown) {
+TEST_F(E2eTest, GtinConsultStoresKnownAndReportsUnknown) {
   const Saida conhecido = Quenlo({arvore.empresa, "DEMO", "5", std::string(demo::kProdutosDemo[1].gtin), "0"});
   EXPECT_NE(conhecido.texto.find(std::string(demo::kProdutosDemo[1].descricao)), std::string::npos)
       << conhecido.texto;
@@ -332,9 +331,9 @@ TEST_F(E2eTest, DISABLED_GtinConsultStoresKnownAndReportsUnknown) {
   ConfereLeitoresIndependentes();
 }
 
-// Needs the recorded batch window (QUENLO_UI_CHOICE) and the recorded file
-// dialog and print preview (QUENLO_UI_OPEN_FILE, QUENLO_UI_PREVIEW_DIR).
-TEST_F(E2eTest, DISABLED_BatchConsultPortalEndorsementAndGuidePrint) {
+// The batch window, the portal endorsement and the guide's print preview,
+// answered by the recorded run.
+TEST_F(E2eTest, BatchConsultPortalEndorsementAndGuidePrint) {
   const Saida lote = Quenlo({arvore.empresa, "DEMO", "6", "", ""});
   EXPECT_NE(lote.texto.find("Consultando Produto: 3/3"), std::string::npos) << lote.texto;
   demo::TrocaSeguradoraDemo(arvore, demo::SeguradoraDemo::PortoSeguro);
@@ -347,7 +346,8 @@ TEST_F(E2eTest, DISABLED_BatchConsultPortalEndorsementAndGuidePrint) {
   const std::string pdf = impressao.texto.substr(p + 14, impressao.texto.find('\n', p) - p - 14);
   EXPECT_NE(testing::CommandOutput("pdftotext '" + pdf + "' -").find(Coluna("LFGNRE", "CODIGO_GNR", "1", "NUM_GNRE")),
             std::string::npos);
-  EXPECT_NE(testing::CommandOutput("zbarimg -q --raw '" + pdf + "' 2>/dev/null || true")
+  EXPECT_NE(testing::CommandOutput("pdftoppm -r 300 -png '" + pdf + "' " + (dir / "guia") + " && zbarimg -q --raw " +
+                                   (dir / "guia") + "*.png 2>/dev/null || true")
                 .find(Coluna("LFGNRE", "CODIGO_GNR", "1", "CHAVE_GNR")),
             std::string::npos);
 }
