@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "dfe/criar.h"
 #include "dfe/exceptions.h"
@@ -124,13 +125,14 @@ TEST_F(DemoServicesTest, GtinConsultKnowsTheCatalogue) {
   EXPECT_EQ(gtin->WebServices().Consulta().xProd(), "");
 }
 
-// What the GNRE service answers must be valid against the published
-// schemas, so the demo never teaches the program a reply the real service
-// can't give. The QR payload is left out: the published result schema has no
-// element for it.
-class GnreSchemasTest : public DemoServicesTest {
+// What the GNRE and GTIN services answer must be valid against the
+// published schemas, so the demo never teaches the program a reply the real
+// service can't give. The GNRE QR payload is left out: the published result
+// schema has no element for it.
+class PublishedSchemasTest : public DemoServicesTest {
  protected:
-  // xmllint's verdict on `xml` against `xsd` (below data/schemas/gnre/xsd).
+  // xmllint's verdict on `xml` against `xsd` (below data/schemas/gnre/xsd,
+  // or below data/schemas when it starts with "../../").
   std::string Validacao(const std::string& xml, const std::string& xsd) {
     const std::string arquivo = pasta / "resposta.xml";
     WriteFileBytes(arquivo, xml);
@@ -150,7 +152,7 @@ class GnreSchemasTest : public DemoServicesTest {
   }
 };
 
-TEST_F(GnreSchemasTest, ReceiptAndResultOfProcessedAndRejectedBatchesValidate) {
+TEST_F(PublishedSchemasTest, ReceiptAndResultOfProcessedAndRejectedBatchesValidate) {
   struct Caso {
     const char* nome;
     double valorPrincipal;
@@ -179,7 +181,7 @@ TEST_F(GnreSchemasTest, ReceiptAndResultOfProcessedAndRejectedBatchesValidate) {
   }
 }
 
-TEST_F(GnreSchemasTest, UnknownReceiptReplyValidates) {
+TEST_F(PublishedSchemasTest, UnknownReceiptReplyValidates) {
   auto gnre = Gnre();
   EXPECT_EQ(MessageOf<EFiscDFeException>([&] { gnre->ConsultarResultadoLote("1234567890"); }),
             "Erro no processamento do lote: recibo nao encontrado");
@@ -187,7 +189,7 @@ TEST_F(GnreSchemasTest, UnknownReceiptReplyValidates) {
   EsperaValido(Validacao(gnre->WebServices().Recibo().RetWS(), "v2/lote_gnre_result_v2.00.xsd"));
 }
 
-TEST_F(GnreSchemasTest, StateConfigurationValidatesAndIsReadByTheConsult) {
+TEST_F(PublishedSchemasTest, StateConfigurationValidatesAndIsReadByTheConsult) {
   auto gnre = Gnre();
   TGNREConsultaUF& consulta = gnre->WebServices().ConsultaUF();
   consulta.Uf = "MG";
@@ -199,6 +201,40 @@ TEST_F(GnreSchemasTest, StateConfigurationValidatesAndIsReadByTheConsult) {
   EXPECT_EQ(consulta.exigeDocumentoOrigem, "S");
   EXPECT_EQ(consulta.exigeProduto, "N");
   EsperaValido(Validacao(consulta.RetWS(), "v1/config_uf_v1.00.xsd"));
+}
+
+TEST_F(PublishedSchemasTest, GtinRepliesValidate) {
+  auto gtin = Criar<TFiscGTIN>();
+  TConfiguracoesGTIN& c = gtin->Configuracoes();
+  c.Geral().SetSSLCryptLib(cryWinCrypt);
+  c.Geral().SetSSLHttpLib(httpWinHttp);
+  c.Certificados().SetArquivoPFX(Pki().empresa.pfxModern);
+  c.Certificados().SetSenha(kPfxPassword);
+  c.Arquivos().SetPathSchemas(SourceDir() + "/data/schemas/gtin");
+  c.Geral().SetSalvar(false);
+  c.WebServices().SetUF("RS");
+  struct Caso {
+    std::string gtin;
+    int cStat;
+  };
+  std::vector<Caso> casos;
+  for (const auto& produto : demo::kProdutosDemo) casos.push_back({std::string(produto.gtin), 9490});
+  casos.push_back({std::string(demo::kGtinDesconhecido), 9494});
+  casos.push_back({"7891000000015", 9493});  // wrong check digit
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.gtin);
+    try {
+      gtin->Consultar(caso.gtin);
+    } catch (const EFiscDFeException&) {
+      // a refused consult still has its reply
+    }
+    EXPECT_EQ(gtin->WebServices().Consulta().cStat(), caso.cStat);
+    const std::string resposta = gtin->WebServices().Consulta().RetWS();
+    const auto inicio = resposta.find("<retConsGTIN");
+    const auto fim = resposta.find("</retConsGTIN>");
+    ASSERT_TRUE(inicio != std::string::npos && fim != std::string::npos) << resposta;
+    EsperaValido(Validacao(resposta.substr(inicio, fim + 14 - inicio), "../../gtin/retConsGTIN_v1.00.xsd"));
+  }
 }
 
 // Last: stops the shared program and checks it ends cleanly and quickly.
