@@ -170,6 +170,20 @@ TEST_F(AverbacaoDemoTest, EltEndorsesAnyUploadWithAKeyAndRejectsOneWithout) {
   }
 }
 
+TEST_F(AverbacaoDemoTest, PortoSeguroWebServiceEndorsesTheUploadedCte) {
+  auto ane = Ane(segPortoSeguro);
+  Documento(*ane, Cte(kChaveCte), kChaveCte);
+
+  EXPECT_TRUE(ane->Enviar());
+
+  const TANeEnviarResponse& r = ane->WebService().Enviar();
+  EXPECT_TRUE(r.Sucesso) << Erros(r);
+  EXPECT_EQ(r.CNPJCliente, "11222333000181");
+  EXPECT_EQ(r.CTe, kChaveCte);
+  EXPECT_EQ(r.DataHora, kMomento);
+  EXPECT_EQ(r.Protocolo, demo::ProtocoloAverbacao(kChaveCte));
+}
+
 // ---- Porto Seguro portal ----------------------------------------------------
 
 class PortalDemoTest : public DemoServicesFixture {
