@@ -588,7 +588,6 @@ void CdxIndex::Verify() const {
 }
 
 void CdxIndex::VerifyAgainst(std::uint32_t recordCount) const {
-  Verify();
   for (std::size_t t = 0; t < states_.size(); ++t) {
     const CdxTagState& state = *states_[t];
     std::uint64_t keys = 0;

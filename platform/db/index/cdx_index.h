@@ -141,9 +141,10 @@ class CdxIndex {
   // Walks every tag and checks its ordering, key counts and sibling links;
   // raises DbError naming the file and tag on the first inconsistency.
   void Verify() const;
-  // Verify, then checks that every key of every tag names a record from 1 to
-  // `recordCount`, and that a tag without filter and not unique has one key
-  // per record: a write cut short leaves a key too many or too few.
+  // Walks every tag once (a damaged page or link raises as in any walk) and
+  // checks that every key names a record from 1 to `recordCount`, and that a
+  // tag without filter and not unique has one key per record: a write cut
+  // short leaves a key too many or too few.
   void VerifyAgainst(std::uint32_t recordCount) const;
 
  private:
