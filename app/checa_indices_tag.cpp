@@ -19,6 +19,13 @@ void ChecaConsistencia(const std::vector<platform::db::Table*>& tabelas, std::st
   for (platform::db::Table* tabela : tabelas) {
     const std::string caminho = platform::JoinPath(pasta, platform::ToNativePath(tabela->TableName()));
     if (!platform::FileExists(caminho) && !platform::FileExists(caminho + ".dbf")) continue;
+    // A missing index file is the table's open's to report, when it is used.
+    bool indicesPresentes = true;
+    for (const std::string& indice : tabela->IndexFiles()) {
+      const std::string arquivo = platform::JoinPath(pasta, platform::ToNativePath(indice));
+      indicesPresentes = indicesPresentes && (platform::FileExists(arquivo) || platform::FileExists(arquivo + ".cdx"));
+    }
+    if (!indicesPresentes) continue;
     try {
       platform::db::DbfFile::Options opcoes;
       opcoes.indexFiles = tabela->IndexFiles();

@@ -73,14 +73,21 @@ TEST(IndexCheckTest, AnIndexThatDoesNotMatchItsTableIsReportedByTableAndTag) {
     ui.SetEcho(false);
     platform::SetCurrentUi(&ui);
     platform::db::Connection connection;
-    platform::db::Table sicrtc(connection), missing(connection);
+    platform::db::Table sicrtc(connection), missing(connection), unlisted(connection);
     sicrtc.SetTableName("SICRTC");
     sicrtc.IndexFiles() = {"SICODCRT.CDX"};  // emptied by the switch: the compound file is used
     missing.SetTableName("SIMDFE.dbf");      // not in the folder: not checked
     eChecaIndicesTag({&sicrtc, &missing}, dir / "TABRIX.INI", dir.Path());
+    // With the switch off, a table whose listed index file is missing is left
+    // to its open, when it is used.
+    WriteFileBytes(dir / "TABRIX.INI", "[GERAL]\r\nTAGCDX_NOME_TABELA=0\r\n");
+    unlisted.SetTableName("SICRTC");
+    unlisted.IndexFiles() = {"SICODCRT.CDX"};
+    eChecaIndicesTag({&unlisted}, dir / "TABRIX.INI", dir.Path());
     platform::SetCurrentUi(nullptr);
 
     EXPECT_TRUE(sicrtc.IndexFiles().empty());
+    EXPECT_EQ(unlisted.IndexFiles(), std::vector<std::string>{"SICODCRT.CDX"});
     if (*damage.reported == '\0') {
       EXPECT_TRUE(ui.MessageTexts().empty());
     } else {
