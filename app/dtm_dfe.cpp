@@ -101,15 +101,13 @@ void Tdtm_DFE::AbreEmpresaNoBanco() {
   AdsConnection1.Connect();
 
   // The root connection stands for the ERP root; without a "FIRMA" folder
-  // there is none to derive, and connecting to an empty path would open
-  // whatever the current folder happens to be.
+  // there is none to derive. It then stays unconnected with an empty path
+  // (connecting to an empty path would open whatever the current folder
+  // happens to be), and only what needs the root refuses to run.
   AdsConnectionRaiz.Disconnect();
   const std::string raiz = PastaRaizErp(sPath_Empresa);
-  if (raiz.empty())
-    throw platform::Exception("Não foi possível derivar a pasta raiz do ERP de \"" + sPath_Empresa +
-                              "\": a pasta da empresa deve ficar numa pasta FIRMA sob a raiz do ERP.");
   AdsConnectionRaiz.SetPath(raiz);
-  AdsConnectionRaiz.Connect();
+  if (!raiz.empty()) AdsConnectionRaiz.Connect();
 
   adsq_DADOSSIS.Open();
   sEmitente_UF = adsq_DADOSSIS.FieldByName("UF").AsString();

@@ -325,8 +325,16 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
       MostraResultados();
       return;
     case 4: {
-      const TResultadoGNRE resultado = ExecutaOperacaoGNRE(dtm_, *FiscGNRE, sPathGNRE, sOperacao_Doc_no, opcaoGNRE,
-                                                           MemoDados, MemoResp, memoRespWS);
+      // The results (a rejection's code and reason among them) are shown also
+      // when the sub-option fails; the failure then goes on to the guard.
+      TResultadoGNRE resultado;
+      try {
+        resultado = ExecutaOperacaoGNRE(dtm_, *FiscGNRE, sPathGNRE, sOperacao_Doc_no, opcaoGNRE, MemoDados,
+                                        MemoResp, memoRespWS);
+      } catch (...) {
+        MostraResultados();
+        throw;
+      }
       if (resultado.destino == TDestinoGNRE::MostraResposta) {
         pgRespostas->setCurrentIndex(kPaginaXmlResposta);
         LoadXML(resultado.pastaLog, resultado.protocolo, "pro-rec", MemoResp->toPlainText().toStdString(),

@@ -7,7 +7,7 @@
 #include "app/configura_fisc.h"
 #include "app/dtm_dfe.h"
 #include "app/frm_dfe_principal.h"
-#include "app/gnre/operacao_gnre.h"
+#include "app/gnre/configura_gnre.h"
 #include "services/gnre/fisc_gnre.h"
 #include "platform/path/path.h"
 #include "platform/text/number.h"
@@ -152,16 +152,7 @@ void TfrmDfePrincipal::Configura() {
   ConfiguraGeralComoNFe(*FiscNFe, gnre);
   gnre.Configuracoes().Geral().SetVersaoDF(ve200);
   ConfiguraWebServiceComoNFe(gnre);
-  TArquivosConfGNRE& arquivosGnre = gnre.Configuracoes().Arquivos();
-  arquivosGnre.SetSalvar(true);
-  arquivosGnre.SetSepararPorMes(true);
-  arquivosGnre.SetAdicionarLiteral(false);
-  arquivosGnre.SetEmissaoPathGNRE(true);
-  arquivosGnre.SetSepararPorCNPJ(false);
-  arquivosGnre.SetSepararPorModelo(false);
-  arquivosGnre.SetPathSchemas(platform::JoinPath(platform::ProgramDrive(), "KP/Schemas/GNRe"));
-  arquivosGnre.SetPathGNRE(PastaNativaGNRE(sPathGNRE));
-  arquivosGnre.SetPathSalvar(arquivosGnre.GetPathGNRE(dtm_.Relogio().Now()));
+  ConfiguraArquivosGNRE(gnre.Configuracoes().Arquivos(), sPathGNRE, dtm_.Relogio().Now());
 
   // GTIN.
   CopiaCertificadoDoCTe(*FiscGTIN1);

@@ -6,6 +6,7 @@
 
 #include "dfe/criar.h"
 #include "dfe/exceptions.h"
+#include "dfe/nome_arquivo_seguro.h"
 #include "dfe/xml_utf8.h"
 #include "platform/error.h"
 #include "platform/path/path.h"
@@ -306,12 +307,10 @@ std::string TFiscDFe::LerURLDeParams(const std::string& modeloDFe, const std::st
 bool TFiscDFe::Gravar(const std::string& nomeArquivo, const std::string& conteudoXML,
                       const std::string& aPath, bool conteudoEhUTF8) {
   try {
-    const std::string nome = platform::ExtractFileName(platform::ToNativePath(nomeArquivo));
-    if (nome.empty()) throw EFiscDFeException("Nome de arquivo não informado");
+    const std::string nome = NomeArquivoSeguro(nomeArquivo);
+    if (platform::Trim(nome).empty()) throw EFiscDFeException("Nome de arquivo não informado");
 
-    std::string pasta = platform::ExtractFileDir(platform::ToNativePath(nomeArquivo));
-    if (platform::ToNativePath(nomeArquivo).find('/') == std::string::npos) pasta.clear();
-    if (pasta.empty()) pasta = aPath;
+    std::string pasta = aPath;
     if (pasta.empty()) pasta = FPConfiguracoes->Arquivos().PathSalvar();
     pasta = platform::IncludeTrailingSlash(platform::Trim(platform::ToNativePath(pasta)));
 

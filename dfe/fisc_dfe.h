@@ -80,8 +80,11 @@ class TFiscDFe {
   void LerDeParams(const std::string& nomeSessao, const std::string& nomeServico,
                    double& versao, std::string& servico);
 
-  // Saves an XML text as UTF-8 with one UTF-8 declaration. A bare file name
-  // goes to `aPath`, or to PathSalvar. False when a failure was handled.
+  // Saves an XML text as UTF-8 with one UTF-8 declaration, in `aPath` or,
+  // when that is empty, in PathSalvar. `nomeArquivo` is one file name, made
+  // safe with NomeArquivoSeguro: names are often built from reply or table
+  // texts, which must never choose the folder. False when a failure was
+  // handled.
   bool Gravar(const std::string& nomeArquivo, const std::string& conteudoXML,
               const std::string& aPath = {}, bool conteudoEhUTF8 = false);
 

@@ -1,5 +1,7 @@
 #include "app/ane/porto_seguro_indy.h"
 
+#include <algorithm>
+
 #include "platform/error.h"
 
 namespace quenlo {
@@ -12,7 +14,11 @@ std::string ProtocoloDaResposta(const std::string& resposta) {
   static constexpr std::string_view kMarca = "\"prot\":\"";
   const auto posicao = resposta.find(kMarca);
   if (posicao == std::string::npos) return {};
-  return resposta.substr(posicao + kMarca.size(), 40);
+  static constexpr std::size_t kTamanhoMaximo = 40;
+  const std::size_t inicio = posicao + kMarca.size();
+  const std::size_t aspas = resposta.find('"', inicio);
+  const std::size_t tamanho = aspas == std::string::npos ? kTamanhoMaximo : aspas - inicio;
+  return resposta.substr(inicio, std::min(tamanho, kTamanhoMaximo));
 }
 
 TPortoSeguroIndy::TPortoSeguroIndy()

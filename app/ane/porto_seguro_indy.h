@@ -71,8 +71,9 @@ class TPortoSeguroIndy {
 
 // The reply marks: a member name in double quotes followed by ":1".
 bool RespostaTemMarca(const std::string& resposta, const std::string& nome);
-// The 40 characters after the first "\"prot\":\"" (fewer at the end of the
-// text; empty without the mark).
+// The protocol after the first "\"prot\":\"": up to its closing quote, at
+// most 40 characters (empty without the mark). A shorter protocol must not
+// drag the rest of the JSON reply into the CT-e row.
 std::string ProtocoloDaResposta(const std::string& resposta);
 
 }  // namespace quenlo

@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/path/path.h"
 #include "platform/text/cp1252.h"
+#include "services/ane/texto_documento_ane.h"
 
 namespace quenlo {
 
@@ -64,7 +65,7 @@ std::string LeArquivoTextoComoLinhas(std::string_view caminho) {
   else if (b.substr(0, 2) == "\xFE\xFF")
     texto = Utf16ParaUtf8(b.substr(2), true);
   else
-    texto = platform::Cp1252ToUtf8(b);
+    texto = TextoDoDocumento(b);
 
   // Lines end at CR LF, LF or CR alone; each one gets CR LF back.
   std::string saida;

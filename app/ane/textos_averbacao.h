@@ -18,7 +18,8 @@ std::string DataHoraComoTexto(platform::DateTime dataHora);
 std::string NumeroGeralComoTexto(double valor);
 
 // The file as text: a byte-order mark (UTF-8, UTF-16 LE/BE) selects the
-// encoding, otherwise each byte is a Windows-1252 character. Lines are joined
+// encoding; without one, valid UTF-8 is kept and anything else is read as
+// Windows-1252 (the document list's rule, TextoDoDocumento). Lines are joined
 // with CR LF and the text ends with CR LF (empty file: empty text). Raises
 // platform::Exception when the file can't be read.
 std::string LeArquivoTextoComoLinhas(std::string_view caminho);

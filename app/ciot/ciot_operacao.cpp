@@ -65,6 +65,13 @@ void DefineArquivosAntt(const ArquivosLog& arquivos) {
   AnttArquivoRetornoJson = arquivos.retorno;
 }
 
+// "Erro: " + the failure's message, once: transport failures already start
+// with it ("Erro: 12002 - ...").
+std::string MensagemDeErro(const std::exception& falha) {
+  const std::string mensagem = falha.what();
+  return mensagem.rfind("Erro: ", 0) == 0 ? mensagem : "Erro: " + mensagem;
+}
+
 std::string ContextoDoErro(const std::string& acao) {
   if (acao == "1") return "\rAo enviar a operação de transporte ";
   if (acao == "2") return "\rAo Consultar a operação de transporte ";
@@ -113,7 +120,7 @@ void RamoAilog(TfrmDfePrincipal& janela, Tdtm_DFE& dtm) {
               Define(memo, resposta);
             }
           } catch (const std::exception& falha) {
-            Define(memo, std::string("Erro: ") + falha.what() + ContextoDoErro(acao) + numero);
+            Define(memo, MensagemDeErro(falha) + ContextoDoErro(acao) + numero);
           }
         }
       } else if (acao.empty()) {
@@ -143,6 +150,15 @@ void RamoAntt(TfrmDfePrincipal& janela, Tdtm_DFE& dtm) {
   const std::string& senha = dtm.sCertificadoPFX_Pass;
   const std::string& serie = dtm.sCertificado_No_Serie;
 
+  // The generator lives in the ERP root, known only for a company folder
+  // below a "FIRMA" folder.
+  if (dtm.AdsConnectionRaiz.Path().empty()) {
+    Define(memo, "Não foi possível localizar a pasta raiz do ERP a partir da pasta da empresa \"" +
+                     platform::ToNativePath(dtm.sPath_Empresa) +
+                     "\": a integração CIOT com a ANTT precisa dela (a pasta da empresa deve ficar numa pasta "
+                     "FIRMA sob a raiz do ERP).");
+    return;
+  }
   const std::string raiz = platform::ToNativePath(dtm.AdsConnectionRaiz.Path());
   AnttCaminhoWrapper = platform::JoinPath(raiz, "WrapperCIOT.exe");
   AnttCaminhoDllGerador = platform::JoinPath(raiz, ambiente == TAnttAmbiente::aaProducao
@@ -180,7 +196,7 @@ void RamoAntt(TfrmDfePrincipal& janela, Tdtm_DFE& dtm) {
       GravaRetornoAntt(janela, dtm, resposta, "A");
       Acrescenta(memo, resposta);
     } catch (const std::exception& falha) {
-      Acrescenta(memo, std::string("Erro: ") + falha.what() + ContextoDoErro(acao) + numero);
+      Acrescenta(memo, MensagemDeErro(falha) + ContextoDoErro(acao) + numero);
     }
   } else if (acao == "2") {
     DefineArquivosAntt(ArquivosDaAcao(dtm, acao, numero, true));

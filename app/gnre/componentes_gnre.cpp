@@ -1,5 +1,6 @@
 #include "app/gnre/componentes_gnre.h"
 
+#include "app/gnre/espera_atendendo_janela.h"
 #include "app/gnre/gera_guia_gnre.h"
 #include "app/gnre/operacao_gnre.h"
 #include "dfe/criar.h"
@@ -9,6 +10,7 @@
 #include "services/gnre/gnre_ret_recepcao.h"
 #include "services/gnre/guias.h"
 #include "services/gnre/web_services.h"
+#include "dfe/ssl/dfe_ssl.h"
 
 namespace quenlo {
 
@@ -19,6 +21,9 @@ void CriaComponentesGNRE(TFiscGNREPtr& componente, TFiscGNREGuiaRLPtr& impressor
   componente.reset(Criar<TFiscGNRE>().release());
   impressora.reset(new TFiscGNREGuiaRL());
   componente->SetGNREGuia(impressora.get());
+  // The result consult's waits keep the window answering Escape.
+  static TEsperaAtendendoJanela espera;
+  componente->SSL().SetSleeper(&espera);
   TWebServicesConf& webServices = componente->Configuracoes().WebServices();
   webServices.SetUF("SP");
   webServices.SetAguardarConsultaRet(0);

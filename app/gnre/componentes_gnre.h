@@ -24,7 +24,7 @@ using TFiscGNREPtr = std::unique_ptr<TFiscGNRE, TApagaFiscGNRE>;
 using TFiscGNREGuiaRLPtr = std::unique_ptr<TFiscGNREGuiaRL, TApagaFiscGNREGuiaRL>;
 
 // The component (state "SP", no wait before result consults, "|" as line
-// break) and its guide printer, linked.
+// break, waits that keep the window answering) and its guide printer, linked.
 void CriaComponentesGNRE(TFiscGNREPtr& componente, TFiscGNREGuiaRLPtr& impressora);
 
 // What the window does after the sub-option ran.

@@ -98,7 +98,11 @@ const RegraExtra* Procura(const RegraExtra (&regras)[N], std::string_view receit
 }
 
 void MostraErroSql(const std::exception& falha) {
-  platform::CurrentUi().Message(std::string("Erro no SQL: ") + falha.what());
+  // The database's own errors already start with the prefix: shown once.
+  constexpr std::string_view kPrefixo = "Erro no SQL: ";
+  std::string_view texto = falha.what();
+  if (texto.starts_with(kPrefixo)) texto.remove_prefix(kPrefixo.size());
+  platform::CurrentUi().Message(std::string(kPrefixo) + std::string(texto));
 }
 
 std::string Trim(std::string texto) {

@@ -2,8 +2,10 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <exception>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "app/dtm_dfe.h"
 #include "app/gnre/gera_guia_gnre.h"
@@ -23,6 +25,9 @@ namespace quenlo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The result code of a processed batch.
+constexpr int kLoteProcessado = 402;
 
 void Mensagem(const std::string& texto) { platform::CurrentUi().Message(texto); }
 
@@ -93,24 +98,31 @@ std::string TOperacaoGNRE::NomeArquivoGuiaGNRE() {
   return nome;
 }
 
+void TOperacaoGNRE::MoveArquivoGNRE(const std::string& arquivo, const std::string& destino) {
+  const std::string para = platform::JoinPath(destino, fs::path(arquivo).filename().string());
+  std::error_code erro;
+  // The source goes only once its copy is in place.
+  fs::copy_file(arquivo, para, fs::copy_options::overwrite_existing, erro);
+  if (!erro) fs::remove(arquivo, erro);
+  if (erro) throw platform::Exception("Não foi possível mover " + arquivo + " para " + para + ": " + erro.message());
+}
+
 void TOperacaoGNRE::MoveArquivosGNRE(const std::string& origem, const std::string& destino,
                                      std::string_view padrao) {
   if (!padrao.empty() && padrao.front() == '*') padrao.remove_prefix(1);
   const std::string pastaOrigem = PastaNativaGNRE(origem);
   const std::string pastaDestino = PastaNativaGNRE(destino);
+  // A folder that was never made holds nothing to move; one that can't be
+  // read is a failure.
+  if (!platform::DirectoryExists(pastaOrigem)) return;
   std::error_code erro;
-  std::vector<std::string> nomes;
-  for (const auto& entrada : fs::directory_iterator(pastaOrigem, erro)) {
-    if (entrada.is_directory(erro)) continue;
-    const std::string nome = entrada.path().filename().string();
-    if (TerminaCom(nome, padrao)) nomes.push_back(nome);
+  std::vector<std::string> arquivos;
+  for (fs::directory_iterator i(pastaOrigem, erro), fim; !erro && i != fim; i.increment(erro)) {
+    if (i->is_directory()) continue;
+    if (TerminaCom(i->path().filename().string(), padrao)) arquivos.push_back(i->path().string());
   }
-  for (const std::string& nome : nomes) {
-    const std::string de = platform::JoinPath(pastaOrigem, nome);
-    const std::string para = platform::JoinPath(pastaDestino, nome);
-    // The source goes only once its copy is in place.
-    if (fs::copy_file(de, para, fs::copy_options::overwrite_existing, erro) && !erro) fs::remove(de, erro);
-  }
+  if (erro) throw platform::Exception("Não foi possível ler a pasta " + pastaOrigem + ": " + erro.message());
+  for (const std::string& arquivo : arquivos) MoveArquivoGNRE(arquivo, pastaDestino);
 }
 
 std::string TOperacaoGNRE::PastaMes(const std::string& mes) const { return sPathGNRE_ + "\\" + mes; }
@@ -118,10 +130,15 @@ std::string TOperacaoGNRE::PastaMes(const std::string& mes) const { return sPath
 std::string TOperacaoGNRE::PreparaPastasGNRE() {
   const std::string pasta =
       fisc_.Configuracoes().Arquivos().SepararPorMes() ? PastaMes(MesReferenciaGNRE()) : sPathGNRE_;
+  CriaPastasGNRE(pasta);
+  return pasta;
+}
+
+void TOperacaoGNRE::CriaPastasGNRE(const std::string& pasta) {
   const std::string nativa = PastaNativaGNRE(pasta);
   for (const std::string& caminho : {nativa, platform::JoinPath(nativa, "XML"), platform::JoinPath(nativa, "LOG")})
-    if (!platform::DirectoryExists(caminho)) platform::ForceDirectories(caminho);
-  return pasta;
+    if (!platform::DirectoryExists(caminho) && !platform::ForceDirectories(caminho))
+      throw platform::Exception("Não foi possível criar a pasta " + caminho);
 }
 
 void TOperacaoGNRE::MostraRespostaWS() {
@@ -143,34 +160,27 @@ void TOperacaoGNRE::AnotaResultado(const std::string& titulo) {
   Anota(MemoDados, "");
 }
 
-void TOperacaoGNRE::EnviaGNRE() {
-  fisc_.Enviar(true);
-  MostraRespostaWS();
-  AnotaResultado("Envio GNRE");
-
-  const platform::DateTime agora = dtm_.Relogio().Now();
-  const std::string pasta =
-      fisc_.Configuracoes().Arquivos().SepararPorMes() ? PastaMes(agora.Format("yyyymm")) : sPathGNRE_;
-  MoveArquivosGNRE(pasta, pasta + "\\XML\\", "-guia.xml");
-  for (const char* padrao : {"*-rec.xml", "*-lot.xml", "*-gnre.xml"})
-    MoveArquivosGNRE(pasta, pasta + "\\LOG\\", padrao);
-
+bool TOperacaoGNRE::GuiaEmitida() const {
   const TGNRERetRecepcao& retorno = fisc_.WebServices().Retorno();
-  const auto& guias = retorno.GNRERetorno().resGuia;
-  std::string ultima;
-  for (int i = 0; i < guias.Count(); ++i) {
-    ultima = pasta + "\\XML\\" + SoNome(guias[i].NomeArq);
-    Anota(MemoDados, "Guia salva em: " + ultima);
+  return retorno.codigo == kLoteProcessado && retorno.GNRERetorno().resGuia.Count() > 0;
+}
+
+std::vector<std::string> TOperacaoGNRE::DocumentosEnviados() {
+  std::vector<std::string> arquivos;
+  TGuias& guias = fisc_.Guias();
+  for (std::size_t i = 0; i < guias.Count(); ++i) {
+    try {
+      arquivos.push_back(PastaNativaGNRE(guias.Items(i)->CalcularNomeArquivoCompleto()));
+    } catch (const std::exception&) {
+      // A guide without an id was never saved.
+    }
   }
-  // Without a returned guide there is nothing to print or record: the
-  // guide's row stays as it was.
-  if (guias.Count() == 0) throw platform::Exception("Nenhuma guia GNRE retornada no resultado do lote.");
+  return arquivos;
+}
 
-  fisc_.Guias().Clear();
-  fisc_.GuiasRetorno().Clear();
-  fisc_.GuiasRetorno().LoadFromFile(PastaNativaGNRE(ultima));
-  fisc_.GuiasRetorno().Imprimir();
-
+void TOperacaoGNRE::RegistraGuiaEmitida(platform::DateTime agora) {
+  const TGNRERetRecepcao& retorno = fisc_.WebServices().Retorno();
+  const TGuiaCollectionItem& primeira = retorno.GNRERetorno().resGuia[0];
   auto& t = dtm_.adst_GNRE;
   if (!t.Active()) t.Open();
   const auto numero = platform::TryParseInt(codigoGuia_);
@@ -179,7 +189,6 @@ void TOperacaoGNRE::EnviaGNRE() {
     throw platform::Exception("Guia GNRE " + codigoGuia_ + " não encontrada em LFGNRE: recibo " +
                               retorno.numeroRecibo + " não gravado.");
   }
-  const auto& primeira = guias[0];
   t.Edit();
   t.FieldByName("RECIBO").SetAsString(retorno.numeroRecibo);
   t.FieldByName("CHAVE_GNR").SetAsString(primeira.CodigoBarras);
@@ -187,6 +196,81 @@ void TOperacaoGNRE::EnviaGNRE() {
   t.FieldByName("DATA_AUT").SetAsDateTime(agora);
   t.Post();
   t.Close();
+}
+
+std::string TOperacaoGNRE::ArquivaArquivosEnvio(const std::string& pasta,
+                                                const std::vector<std::string>& enviados) {
+  const std::string pastaXml = pasta + "\\XML\\";
+  const std::string pastaLog = pasta + "\\LOG\\";
+  MoveArquivosGNRE(pasta, pastaXml, "-guia.xml");
+  for (const char* padrao : {"*-rec.xml", "*-lot.xml", "*-gnre.xml"}) MoveArquivosGNRE(pasta, pastaLog, padrao);
+
+  // The component saves a guide in the folder of its due-date month, which
+  // need not be this one: each file of this send joins the others here.
+  for (const std::string& enviado : enviados)
+    if (platform::FileExists(enviado)) MoveArquivoGNRE(platform::ResolveCase(enviado), PastaNativaGNRE(pastaLog));
+  const auto& guias = fisc_.WebServices().Retorno().GNRERetorno().resGuia;
+  std::string ultima;
+  for (int i = 0; i < guias.Count(); ++i) {
+    const std::string nome = SoNome(guias[i].NomeArq);
+    ultima = pastaXml + nome;
+    // Still where the component saved it: another month's folder.
+    const std::string salva = PastaNativaGNRE(guias[i].NomeArq);
+    if (!nome.empty() && platform::FileExists(salva)) MoveArquivoGNRE(salva, PastaNativaGNRE(pastaXml));
+    Anota(MemoDados, "Guia salva em: " + ultima);
+  }
+  return ultima;
+}
+
+void TOperacaoGNRE::ImprimeUltimaGuia(const std::string& caminho) {
+  fisc_.Guias().Clear();
+  fisc_.GuiasRetorno().Clear();
+  fisc_.GuiasRetorno().LoadFromFile(PastaNativaGNRE(caminho));
+  fisc_.GuiasRetorno().Imprimir();
+}
+
+void TOperacaoGNRE::EnviaGNRE() {
+  const platform::DateTime agora = dtm_.Relogio().Now();
+  const std::string pasta =
+      fisc_.Configuracoes().Arquivos().SepararPorMes() ? PastaMes(agora.Format("yyyymm")) : sPathGNRE_;
+  // The folders this send writes to, whatever month the dispatcher prepared.
+  CriaPastasGNRE(pasta);
+
+  // Once the batch is processed the guide is issued: a failure after that
+  // (saving, printing) must not keep its numbers from the guide's row.
+  std::exception_ptr falhaComponente;
+  try {
+    fisc_.Enviar(true);
+  } catch (...) {
+    if (!GuiaEmitida()) {
+      // A batch the service processed and rejected: its code and reply are
+      // shown with the failure.
+      if (fisc_.WebServices().Retorno().codigo != 0) {
+        MostraRespostaWS();
+        AnotaResultado("Envio GNRE");
+      }
+      throw;
+    }
+    falhaComponente = std::current_exception();
+  }
+  MostraRespostaWS();
+  AnotaResultado("Envio GNRE");
+
+  // Without a returned guide there is nothing to print or record: the
+  // guide's row stays as it was.
+  if (fisc_.WebServices().Retorno().GNRERetorno().resGuia.Count() == 0)
+    throw platform::Exception("Nenhuma guia GNRE retornada no resultado do lote.");
+  const std::vector<std::string> enviados = DocumentosEnviados();
+  RegistraGuiaEmitida(agora);
+
+  try {
+    const std::string ultima = ArquivaArquivosEnvio(pasta, enviados);
+    if (!falhaComponente) ImprimeUltimaGuia(ultima);
+  } catch (...) {
+    // The component's failure came first and explains what followed.
+    if (!falhaComponente) throw;
+  }
+  if (falhaComponente) std::rethrow_exception(falhaComponente);
 }
 
 void TOperacaoGNRE::ImprimeGNRE() {

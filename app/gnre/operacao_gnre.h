@@ -8,6 +8,9 @@
 // files are reached through their native, case-resolved paths.
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/text/datetime.h"
 
 class QPlainTextEdit;
 
@@ -27,18 +30,36 @@ class TOperacaoGNRE {
   // NUM_GNRE + "-guia.xml"; empty without a row.
   std::string NomeArquivoGuiaGNRE();
   // Moves the files of `origem` whose names end with `padrao` (a leading "*"
-  // is ignored) into `destino`, replacing files of the same name.
+  // is ignored) into `destino`, replacing files of the same name. A missing
+  // `origem` holds nothing; a file that can't be copied or removed raises
+  // platform::Exception and leaves the remaining files where they were.
   static void MoveArquivosGNRE(const std::string& origem, const std::string& destino, std::string_view padrao);
+  // Moves one file (native path) into the native folder `destino`, as above.
+  static void MoveArquivoGNRE(const std::string& arquivo, const std::string& destino);
 
   // The operation folder (sPathGNRE, or its month folder when the component
   // separates by month), created with its "XML" and "LOG" sub-folders.
   std::string PreparaPastasGNRE();
 
+  // Sends the guide, then writes the guide's row as soon as the service has
+  // issued it; moving the files into the current month's XML and LOG
+  // folders and printing come after, and their failures are raised once the
+  // row is safe. Failures before the guide is issued leave the row alone.
   void EnviaGNRE();
   void ImprimeGNRE();
   void ConsultaGNRE();
 
  private:
+  // `pasta` (ERP text) with its XML and LOG folders; raises when one can't be made.
+  static void CriaPastasGNRE(const std::string& pasta);
+  bool GuiaEmitida() const;
+  // Where the component saved the documents of the guides being sent.
+  std::vector<std::string> DocumentosEnviados();
+  void RegistraGuiaEmitida(platform::DateTime agora);
+  // Sorts this send's files into `pasta`'s XML and LOG folders and lists the
+  // returned guides; the path of the last one.
+  std::string ArquivaArquivosEnvio(const std::string& pasta, const std::vector<std::string>& enviados);
+  void ImprimeUltimaGuia(const std::string& caminho);
   void MostraRespostaWS();
   void AnotaResultado(const std::string& titulo);
   std::string PastaMes(const std::string& mes) const;

@@ -12,7 +12,8 @@ void ConsultaGTINLote(TFiscGTIN& FiscGTIN1, Tdtm_DFE& dtm, QWidget& janelaPrinci
     ~PedeFechamento() { QMetaObject::invokeMethod(&janela, &QWidget::close, Qt::QueuedConnection); }
   } pedeFechamento{janelaPrincipal};
   auto frm = std::make_unique<TfrmConsultaLoteGTIN>(FiscGTIN1, dtm, &janelaPrincipal, std::move(opcoes));
-  frm->exec();
+  // The Ui shows it to the person, or answers it in a recorded run.
+  platform::CurrentUi().RunModal(*frm);
 }
 
 }  // namespace quenlo

@@ -34,6 +34,11 @@ constexpr std::array<TipoProduto, 7> kTiposProduto{{
     {"L - Embalagem", "L"},
 }};
 
+// FormShow selects it; a recorded run without a choice keeps it.
+constexpr int kEscolhaInicial = 0;
+// How a recorded run names the choice whose value is empty.
+constexpr char kNomeTodosOsTipos[] = "all";
+
 bool TipoDaLista(const std::string& tipo) {
   for (const TipoProduto& t : kTiposProduto)
     if (*t.valor != '\0' && tipo == t.valor) return true;
@@ -135,7 +140,7 @@ void TfrmConsultaLoteGTIN::FormShow() {
     for (const TipoProduto& t : kTiposProduto)
       cbbOpcoes->addItem(QString::fromUtf8(t.descricao), QString::fromUtf8(t.valor));
     cbbOpcoes->setUpdatesEnabled(true);
-    cbbOpcoes->setCurrentIndex(0);
+    cbbOpcoes->setCurrentIndex(kEscolhaInicial);
   } catch (const std::exception&) {
     cbbOpcoes->setUpdatesEnabled(true);
     platform::CurrentUi().Message(
@@ -146,6 +151,29 @@ void TfrmConsultaLoteGTIN::FormShow() {
 
 std::string TfrmConsultaLoteGTIN::TipoEscolhido() const {
   return cbbOpcoes->currentData().toString().toStdString();
+}
+
+std::string TfrmConsultaLoteGTIN::ModalTitle() const { return windowTitle().toStdString(); }
+
+std::vector<platform::ModalChoice> TfrmConsultaLoteGTIN::ModalChoices() const {
+  std::vector<platform::ModalChoice> escolhas;
+  for (const TipoProduto& t : kTiposProduto)
+    escolhas.push_back({*t.valor == '\0' ? kNomeTodosOsTipos : t.valor, t.descricao});
+  return escolhas;
+}
+
+int TfrmConsultaLoteGTIN::ModalDefaultChoice() const { return kEscolhaInicial; }
+
+bool TfrmConsultaLoteGTIN::ExecModal() { return QDialog::exec() == QDialog::Accepted; }
+
+bool TfrmConsultaLoteGTIN::AnswerModal(int choice) {
+  // What a person does: the window opens (filling its choices), the type is
+  // picked and "Consultar" clicked; the batch closes the window.
+  show();
+  if (choice >= 0 && choice < cbbOpcoes->count()) cbbOpcoes->setCurrentIndex(choice);
+  btnConsultar->click();
+  if (isVisible()) close();
+  return result() == QDialog::Accepted;
 }
 
 void TfrmConsultaLoteGTIN::FormKeyDown(int tecla) {

@@ -4,11 +4,18 @@
 // barcode is not in SGTIN yet (nor empty, nor "SEM GTIN"), storing each
 // answer in SGTIN. Escape stops the batch before the next product and closes
 // the window; the window closes when the batch ends, however it ends.
+//
+// The window runs through the Ui (platform::Ui::RunModal): shown to a person,
+// or, in a recorded run, shown and clicked through at once with the product
+// type QUENLO_UI_CHOICE names (a type code, or "all"; unset: the first
+// choice, all types).
 #include <QDialog>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/clock/clock.h"
+#include "platform/ui/ui.h"
 
 class QComboBox;
 class QLabel;
@@ -31,7 +38,7 @@ struct ConsultaLoteGtinOpcoes {
 // the service does not see a steady beat of requests.
 inline constexpr int kPausaMaximaLoteGtinMs = 3000;
 
-class TfrmConsultaLoteGTIN : public QDialog {
+class TfrmConsultaLoteGTIN : public QDialog, public platform::ModalWindow {
  public:
   TfrmConsultaLoteGTIN(TFiscGTIN& FiscGTIN1, Tdtm_DFE& dtm, QWidget* owner = nullptr,
                        ConsultaLoteGtinOpcoes opcoes = {});
@@ -56,6 +63,15 @@ class TfrmConsultaLoteGTIN : public QDialog {
 
   // The value of the chosen product type ("" for all of them).
   std::string TipoEscolhido() const;
+
+  // As a modal window of the Ui: the product types are the choices (named
+  // by their value, the first one "all"); answering one selects it and
+  // clicks "Consultar".
+  std::string ModalTitle() const override;
+  std::vector<platform::ModalChoice> ModalChoices() const override;
+  int ModalDefaultChoice() const override;
+  bool ExecModal() override;
+  bool AnswerModal(int choice) override;
 
  protected:
   void showEvent(QShowEvent* evento) override;

@@ -7,6 +7,7 @@
 #include "app/rest/arquivo_utf8.h"
 #include "app/rest/ciot_gravacao_campo.h"
 #include "app/rest/envio_rest.h"
+#include "app/rest/json_limitado.h"
 #include "app/rest/rest_urls.h"
 #include "platform/error.h"
 #include "platform/text/ascii.h"
@@ -102,7 +103,7 @@ std::string ExecutaConsulta(platform::db::Query& consulta, std::string_view sql,
 }  // namespace
 
 std::string TAilogCiotApiV3::UrlBase(TAilogAmbiente AAmbiente) {
-  return UrlRest(AAmbiente == TAilogAmbiente::aaProducao ? kUrlAilogProducao : kUrlAilogHomologacao);
+  return UrlRestInformada(AAmbiente == TAilogAmbiente::aaProducao ? kUrlAilogProducao : kUrlAilogHomologacao);
 }
 
 std::string TAilogCiotApiV3::EmitirCiot(TAilogAmbiente AAmbiente, DataSet& ADataSet,
@@ -164,7 +165,7 @@ std::string TAilogCiotApiV3::ExecutaSQLFormasPagamentoCIOT(DataSet& aQuery, cons
 
 void TAilogCiotApiV3::GravarRetornoCIOT(const std::string& AJson, platform::db::Table& ATabela,
                                         const std::string& situac) {
-  const Json resposta = Json::parse(AJson, nullptr, false);
+  const Json resposta = LeJsonLimitado(AJson);
   if (!resposta.is_object()) throw platform::Exception("JSON invalido");
 
   ATabela.Edit();
@@ -200,13 +201,13 @@ void TAilogCiotApiV3::GravarRetornoCIOT(const std::string& AJson, platform::db::
 }
 
 std::string TAilogCiotApiV3::FormatarJSON(const std::string& AJson) {
-  const Json json = Json::parse(AJson, nullptr, false);
+  const Json json = LeJsonLimitado(AJson);
   if (json.is_discarded()) return AJson;
   return json.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string TAilogCiotApiV3::FormatarMensagensJson(const std::string& AJson) {
-  Json json = Json::parse(AJson, nullptr, false);
+  Json json = LeJsonLimitado(AJson);
   if (!json.is_object()) return AJson;
   if (json.contains("mensagem") && json["mensagem"].is_array() && !json["mensagem"].empty()) {
     Json& mensagens = json["mensagem"];

@@ -8,12 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/rest/arquivo_utf8.h"
+#include "app/rest/certificado_cliente.h"
 #include "app/rest/ciot_gravacao_campo.h"
 #include "app/rest/envio_rest.h"
+#include "app/rest/json_limitado.h"
 #include "app/rest/rest_urls.h"
 #include "platform/certstore/cert_store.h"
 #include "platform/certstore/certificate_fields.h"
-#include "platform/certstore/pfx.h"
 #include "platform/clock/clock.h"
 #include "platform/error.h"
 #include "platform/path/path.h"
@@ -30,8 +31,8 @@ std::string AnttCaminhoWrapper;
 std::string AnttCaminhoDllGerador;
 thread_local std::string AnttCertSerialThread;
 
-std::string AnttUrlProducao() { return UrlRest(kUrlAnttProducao); }
-std::string AnttUrlHomologacao() { return UrlRest(kUrlAnttHomologacao); }
+std::string AnttUrlProducao() { return UrlRestInformada(kUrlAnttProducao); }
+std::string AnttUrlHomologacao() { return UrlRestInformada(kUrlAnttHomologacao); }
 
 namespace {
 
@@ -86,28 +87,7 @@ platform::http::ClientCertificate CertificadoDaLoja() {
     seriais.push_back(certstore::SerialTextDer(entrada.context.Certificate()));
   const int indice = TAnttCiotApi::SelecionaCertificado(seriais);
   if (indice < 0) return {};
-  const certstore::CertContext& contexto = entradas[static_cast<std::size_t>(indice)].context;
-  platform::http::ClientCertificate certificado;
-  certificado.certificate = contexto.Certificate();
-  certificado.privateKey = contexto.PrivateKey();
-  certificado.chain = contexto.Chain();
-  certificado.owner = std::make_shared<certstore::CertContext>(contexto);
-  return certificado;
-}
-
-platform::http::ClientCertificate CertificadoDoPfx(const std::string& caminho, const std::string& senha) {
-  namespace certstore = platform::certstore;
-  const std::string nativo = platform::ResolveCase(platform::ToNativePath(caminho));
-  std::ifstream arquivo(nativo, std::ios::binary);
-  if (!arquivo) throw platform::Exception("Não foi possível abrir o arquivo \"" + caminho + "\"");
-  const std::string bytes((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
-  const certstore::CertContext contexto = certstore::LoadPfx(bytes, senha);
-  platform::http::ClientCertificate certificado;
-  certificado.certificate = contexto.Certificate();
-  certificado.privateKey = contexto.PrivateKey();
-  certificado.chain = contexto.Chain();
-  certificado.owner = std::make_shared<certstore::CertContext>(contexto);
-  return certificado;
+  return CertificadoDaEntrada(entradas[static_cast<std::size_t>(indice)]);
 }
 
 // Clears the wanted serial of this thread when the request ends, however it ends.
@@ -138,9 +118,16 @@ std::string Envia(TAnttAmbiente ambiente, std::string_view caminho, const std::s
 }
 
 std::string Formata(const std::string& texto) {
-  const Json json = Json::parse(texto, nullptr, false);
+  const Json json = LeJsonLimitado(texto);
   if (json.is_discarded()) return texto;
   return json.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+// A CIOT number is written bare and may start with zeros ("000111222333"),
+// which strict JSON forbids in a number; the service reads it, so such a
+// request is valid and goes out as it stands.
+bool RequisicaoValida(const std::string& requisicao) {
+  return ProfundidadeJsonAceitavel(requisicao) && Json::accept(NumerosSemZerosAEsquerda(requisicao));
 }
 
 std::string Requisicao(const std::string& AJson, const std::function<std::string()>& construtor) {
@@ -153,7 +140,7 @@ std::string ChamadaRegistrada(TAnttAmbiente ambiente, std::string_view caminho,
                               const std::string& requisicao, const std::string& pfx,
                               const std::string& senha, const std::string& serial) {
   GravaArquivoUtf8ComBom(AnttArquivoEnvioJson, requisicao);
-  if (!Json::accept(requisicao)) return std::string(kAnttJsonInvalido);
+  if (!RequisicaoValida(requisicao)) return std::string(kAnttJsonInvalido);
   const std::string resposta = Formata(Envia(ambiente, caminho, requisicao, pfx, senha, serial));
   AnttUltimoJsonEnvio = requisicao;
   GravaArquivoUtf8ComBom(AnttArquivoRetornoJson, resposta);
@@ -269,7 +256,7 @@ std::string TAnttCiotApi::ExecutaSQLTransportador(DataSet& aQuery, const std::st
 
 void TAnttCiotApi::GravarRetornoCIOT(const std::string& AJson, platform::db::Table& ATabela,
                                      const std::string& situac) {
-  const Json resposta = Json::parse(AJson, nullptr, false);
+  const Json resposta = LeJsonLimitado(AJson);
   if (!resposta.is_object()) throw platform::Exception("JSON inválido");
 
   ATabela.Edit();

@@ -6,29 +6,43 @@
 
 #include "app/rest/http_get.h"
 #include "platform/http/exchange.h"
+#include "platform/ui/ui.h"
 
 namespace quenlo {
 
-bool BaixaArquivo(const std::string& url, const std::string& arquivo) {
+bool BaixaArquivo(const std::string& url, const std::string& arquivo, const LimitesDownload& limites) {
+  std::error_code erro;
   try {
     platform::http::ExchangeRequest pedido;
     pedido.url = url;
     pedido.userAgent = AgenteDoPrograma();
     pedido.useEnvironmentProxy = true;
-    std::string corpo;
-    // A failed connection writes no bytes: the file is still created, empty.
-    if (!HttpGet(pedido, corpo).Ok()) corpo.clear();
-    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-    if (!saida) return false;
-    saida.write(corpo.data(), static_cast<std::streamsize>(corpo.size()));
+    pedido.maxBodyBytes = limites.bytes;
+    pedido.totalTimeoutMs = limites.milissegundos;
+    pedido.onPoll = [] { platform::CurrentUi().ProcessEvents(); };
+
+    std::ofstream saida;
+    DestinoResposta destino;
+    destino.inicia = [&] {
+      saida.close();
+      saida.clear();
+      saida.open(arquivo, std::ios::binary | std::ios::trunc);
+      return static_cast<bool>(saida);
+    };
+    destino.escreve = [&](std::string_view bloco) {
+      saida.write(bloco.data(), static_cast<std::streamsize>(bloco.size()));
+      return static_cast<bool>(saida);
+    };
+    const bool completo = HttpGet(pedido, destino).Ok();
     saida.close();
-    if (!saida) return false;
-    std::error_code erro;
-    const auto tamanho = std::filesystem::file_size(arquivo, erro);
-    return !erro && tamanho > 0;
+    if (completo && saida) {
+      const auto tamanho = std::filesystem::file_size(arquivo, erro);
+      if (!erro && tamanho > 0) return true;
+    }
   } catch (...) {
-    return false;
   }
+  std::filesystem::remove(arquivo, erro);
+  return false;
 }
 
 }  // namespace quenlo

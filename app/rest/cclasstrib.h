@@ -25,7 +25,8 @@ std::string SerieCertificadoClassTrib(std::string_view pastaEmpresa);
 
 // Writes `texto` to the company folder's retCClastrib.json as UTF-8 with a
 // byte-order mark, replacing the file. Returns the file's path;
-// platform::Exception when it can't be written.
+// platform::Exception, with the old file kept as it was, when `texto` is not
+// complete JSON or the file can't be written.
 std::string GravaRetornoClassTrib(std::string_view pastaEmpresa, const std::string& texto);
 
 }  // namespace quenlo

@@ -3,46 +3,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include "app/rest/certificado_cliente.h"
 #include "app/rest/http_get.h"
 #include "platform/certstore/certificate_fields.h"
-#include "platform/certstore/pkcs11_token.h"
 #include "platform/error.h"
 #include "platform/http/error_codes.h"
 #include "platform/http/exchange.h"
 
 namespace quenlo {
-namespace {
 
 namespace cs = platform::certstore;
 namespace http = platform::http;
-
-// The chosen certificate as the handshake presents it. A key on a token is
-// joined when the token is already logged in; otherwise the certificate goes
-// without it and the server refuses it.
-http::ClientCertificate Apresentacao(const cs::StoreEntry& entrada) {
-  cs::CertContext contexto = entrada.context;
-  if (contexto.PrivateKey() == nullptr && entrada.token) {
-    try {
-      contexto = cs::OpenTokenKey(*entrada.token, contexto, {});
-    } catch (const cs::CertStoreError&) {
-    }
-  }
-  http::ClientCertificate certificado;
-  certificado.certificate = contexto.Certificate();
-  certificado.privateKey = contexto.PrivateKey();
-  certificado.chain = contexto.Chain();
-  certificado.owner = std::make_shared<cs::CertContext>(contexto);
-  return certificado;
-}
-
-std::string MensagemFalhaTransporte(const http::ExchangeResult& resultado) {
-  const int codigo = http::WinHttpErrorCode(resultado);
-  std::string texto = http::WinInetErrorText(codigo);
-  if (!resultado.detail.empty()) texto += " (" + resultado.detail + ")";
-  return texto;
-}
-
-}  // namespace
 
 std::string NormalizaSerial(std::string_view serial) {
   std::string normalizado;
@@ -75,11 +46,11 @@ std::string TCertHTTPHelper::GetJSON(const std::string& url) const {
   pedido.tlsMax = http::TlsVersion::Tls1_2;
   const std::vector<cs::StoreEntry> oferecidos = CertificadosOferecidos();
   const int escolhido = SelecionaCertificado(oferecidos);
-  if (escolhido >= 0) pedido.certificate = Apresentacao(oferecidos[static_cast<std::size_t>(escolhido)]);
+  if (escolhido >= 0) pedido.certificate = CertificadoDaEntrada(oferecidos[static_cast<std::size_t>(escolhido)]);
 
   std::string corpo;
   const http::ExchangeResult resultado = HttpGet(pedido, corpo);
-  if (!resultado.Ok()) throw platform::Exception(MensagemFalhaTransporte(resultado));
+  if (!resultado.Ok()) throw platform::Exception(http::WinInetFailureText(resultado));
   if (resultado.status != 200)
     throw platform::Exception("Erro HTTP " + std::to_string(resultado.status) + ": " + TextoStatus(resultado));
   return QString::fromUtf8(QByteArray::fromRawData(corpo.data(), static_cast<qsizetype>(corpo.size())))

@@ -33,14 +33,7 @@ RespostaRest EnviaRest(const RequisicaoRest& requisicao) {
   RespostaRest resposta;
   platform::http::Exchange troca;
   const platform::http::ExchangeResult resultado = troca.Perform(pedido, resposta.corpo);
-  if (!resultado.Ok()) {
-    std::string mensagem =
-        platform::http::WinInetErrorText(platform::http::WinHttpErrorCode(resultado));
-    if (!resultado.detail.empty())
-      mensagem += (mensagem.empty() ? "" : " (") + resultado.detail + (mensagem.empty() ? "" : ")");
-    if (mensagem.empty()) mensagem = "Falha de comunicação com " + requisicao.url;
-    throw ERestTransporte(mensagem);
-  }
+  if (!resultado.Ok()) throw ERestTransporte(platform::http::WinInetFailureText(resultado));
   resposta.status = resultado.status;
   resposta.statusTexto = TextoDoStatus(resultado.headerLines);
   return resposta;

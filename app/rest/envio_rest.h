@@ -11,9 +11,9 @@
 
 namespace quenlo {
 
-// The request never got an answer (connection, TLS, time-out...). The
-// message is the transport's code and text ("Erro: 12029 - ...") followed by
-// the HTTP library's detail.
+// The request never got a whole answer (connection, TLS, time-out, a reply
+// beyond the size limit...). The message is the transport's code and text
+// ("Erro: 12029 - ...") followed by the HTTP library's detail.
 class ERestTransporte : public platform::Exception {
  public:
   using Exception::Exception;

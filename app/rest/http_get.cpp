@@ -1,5 +1,6 @@
 #include "app/rest/http_get.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -38,6 +39,50 @@ std::string Destino(const std::string& atual, const std::string& location) {
   return servidor + caminho.substr(0, caminho.rfind('/') + 1) + location;
 }
 
+// Scheme, host and port, the party a certificate is presented to.
+std::string Origem(const std::string& url) {
+  const http::UrlParts partes = http::SplitUrl(url);
+  return platform::LowerAscii(partes.prot) + "://" + platform::LowerAscii(partes.host) + ":" +
+         std::to_string(http::PortNumber(partes.port, partes.prot));
+}
+
+http::ExchangeResult Falha(http::FailureKind tipo, std::string detalhe) {
+  http::ExchangeResult resultado;
+  resultado.failure = tipo;
+  resultado.stage = http::FailureStage::Send;
+  resultado.detail = std::move(detalhe);
+  return resultado;
+}
+
+// The redirect loop; `recebe(pedido, corpo)` runs one hop.
+template <typename Salto>
+http::ExchangeResult SegueRedirecionamentos(http::ExchangeRequest pedido, std::string& corpo, Salto salto) {
+  using Relogio = std::chrono::steady_clock;
+  pedido.method = "GET";
+  pedido.body.clear();
+  const std::string origem = Origem(pedido.url);
+  const http::ClientCertificate certificado = pedido.certificate;
+  const std::int64_t limiteTotal = pedido.totalTimeoutMs;
+  const auto inicio = Relogio::now();
+  for (int numero = 0;; ++numero) {
+    corpo.clear();
+    pedido.certificate = Origem(pedido.url) == origem ? certificado : http::ClientCertificate{};
+    if (limiteTotal > 0) {
+      const auto decorrido =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - inicio).count();
+      if (decorrido >= limiteTotal)
+        return Falha(http::FailureKind::Timeout, "tempo total de " + std::to_string(limiteTotal) + " ms esgotado");
+      pedido.totalTimeoutMs = limiteTotal - decorrido;
+    }
+    http::ExchangeResult resultado = salto(pedido, corpo);
+    if (!resultado.Ok() || !Redirecionamento(resultado.status) || numero == kMaximoRedirecionamentos)
+      return resultado;
+    const std::string location = Cabecalho(resultado, "Location");
+    if (location.empty()) return resultado;
+    pedido.url = Destino(pedido.url, location);
+  }
+}
+
 const char* FraseStatusPadrao(int status) {
   switch (status) {
     case 200: return "OK";
@@ -62,18 +107,21 @@ const char* FraseStatusPadrao(int status) {
 }  // namespace
 
 http::ExchangeResult HttpGet(http::ExchangeRequest pedido, std::string& corpo) {
-  pedido.method = "GET";
-  pedido.body.clear();
-  for (int salto = 0;; ++salto) {
-    corpo.clear();
+  return SegueRedirecionamentos(std::move(pedido), corpo,
+                                [](const http::ExchangeRequest& salto, std::string& recebido) {
+                                  http::Exchange troca;
+                                  return troca.Perform(salto, recebido);
+                                });
+}
+
+http::ExchangeResult HttpGet(http::ExchangeRequest pedido, const DestinoResposta& destino) {
+  std::string nada;
+  return SegueRedirecionamentos(std::move(pedido), nada, [&](http::ExchangeRequest salto, std::string& recebido) {
+    if (destino.inicia && !destino.inicia()) return Falha(http::FailureKind::Other, "a resposta não pôde ser gravada");
+    salto.bodySink = destino.escreve;
     http::Exchange troca;
-    http::ExchangeResult resultado = troca.Perform(pedido, corpo);
-    if (!resultado.Ok() || !Redirecionamento(resultado.status) || salto == kMaximoRedirecionamentos)
-      return resultado;
-    const std::string location = Cabecalho(resultado, "Location");
-    if (location.empty()) return resultado;
-    pedido.url = Destino(pedido.url, location);
-  }
+    return troca.Perform(salto, recebido);
+  });
 }
 
 std::string TextoStatus(const http::ExchangeResult& resultado) {

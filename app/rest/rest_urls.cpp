@@ -1,5 +1,6 @@
 #include "app/rest/rest_urls.h"
 
+#include "platform/error.h"
 #include "platform/ini/ini_file.h"
 #include "platform/path/path.h"
 #include "platform/text/ascii.h"
@@ -28,6 +29,15 @@ std::string UrlRest(const RestUrl& url) {
     if (!valor.empty()) return valor;
   }
   return std::string(url.padrao);
+}
+
+std::string UrlRestInformada(const RestUrl& url) {
+  std::string valor = UrlRest(url);
+  if (valor.empty())
+    throw platform::Exception("URL não definida para: " + std::string(url.key) + " (informe o endereço na chave " +
+                              std::string(url.key) + " da seção [" + std::string(kSecaoUrlsRest) + "] de " +
+                              CaminhoArquivoUrlsRest() + ")");
+  return valor;
 }
 
 }  // namespace quenlo

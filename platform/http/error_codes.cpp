@@ -14,7 +14,8 @@ int WinHttpErrorCode(const ExchangeResult& result) {
       return result.stage == FailureStage::Send ? wincode::kConnectionReset
                                                 : wincode::kConnectionAborted;
     case FailureKind::Aborted: return wincode::kOperationCancelled;
-    case FailureKind::Other: return wincode::kInternalError;
+    case FailureKind::Other:
+    case FailureKind::TooLarge: return wincode::kInternalError;
   }
   return wincode::kInternalError;
 }
@@ -49,9 +50,17 @@ const char* FixedText(int code) {
 
 }  // namespace
 
-std::string WinInetErrorText(int code) {
+std::string WinInetErrorText(int code, std::string_view reason) {
   if (code == 0) return {};
-  return "Erro: " + std::to_string(code) + " - " + FixedText(code);
+  const std::string_view fixed = FixedText(code);
+  return "Erro: " + std::to_string(code) + " - " + std::string(fixed.empty() ? reason : fixed);
+}
+
+std::string WinInetFailureText(const ExchangeResult& result) {
+  const int code = WinHttpErrorCode(result);
+  std::string text = WinInetErrorText(code, result.detail);
+  if (code != 0 && FixedText(code)[0] != '\0' && !result.detail.empty()) text += " (" + result.detail + ")";
+  return text;
 }
 
 int SocketErrorCode(const ExchangeResult& result) {
@@ -64,7 +73,8 @@ int SocketErrorCode(const ExchangeResult& result) {
     case FailureKind::ServerCertificate: return sockcode::kTlsError;
     case FailureKind::ConnectionReset: return sockcode::kConnectionReset;
     case FailureKind::Aborted: return sockcode::kAborted;
-    case FailureKind::Other: return sockcode::kOther;
+    case FailureKind::Other:
+    case FailureKind::TooLarge: return sockcode::kOther;
   }
   return sockcode::kOther;
 }

@@ -3,6 +3,7 @@
 // the ones the users' messages and the services' time-out checks know; the
 // socket-style codes belong to the OpenSSL transport.
 #include <string>
+#include <string_view>
 
 #include "platform/http/exchange.h"
 
@@ -34,8 +35,14 @@ constexpr int kOther = 10050;
 int WinHttpErrorCode(const ExchangeResult& result);
 
 // The text of a WinHTTP/WinINet code: "Erro: " + code + " - " + text, the text
-// from the fixed table (empty for codes it doesn't hold); empty for code 0.
-std::string WinInetErrorText(int code);
+// from the fixed table, or `reason` (the HTTP library's own words) for codes
+// the table doesn't hold; empty for code 0.
+std::string WinInetErrorText(int code, std::string_view reason = {});
+
+// The whole text of a failed exchange: WinInetErrorText of its code and
+// detail, and the detail in parentheses after a fixed text, so a refused
+// server certificate or an oversized reply is named. Empty when it succeeded.
+std::string WinInetFailureText(const ExchangeResult& result);
 
 // Socket-style code and text of a failed exchange, for the OpenSSL transport.
 int SocketErrorCode(const ExchangeResult& result);

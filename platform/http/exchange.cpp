@@ -21,9 +21,14 @@ constexpr std::int64_t kDefaultConnectTimeoutMs = 60000;
 constexpr std::int64_t kDefaultIdleTimeoutMs = 30000;
 constexpr long kPollMs = 50;
 
+int g_progressIndex = -1;  // SSL_CTX ex-data slot that points at the exchange's Progress
+
 void GlobalInit() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    g_progressIndex = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  });
 }
 
 using Clock = std::chrono::steady_clock;
@@ -31,6 +36,15 @@ using Clock = std::chrono::steady_clock;
 // What the callbacks of one exchange share with its loop.
 struct Progress {
   std::string* body = nullptr;
+  const std::function<bool(std::string_view)>* sink = nullptr;
+  std::int64_t maxBody = kDefaultMaxBodyBytes;
+  std::int64_t received = 0;
+  bool tooLarge = false;
+  bool sinkRefused = false;
+  // The server certificate as seen in the handshake, and why it was refused.
+  std::string serverSubject;
+  std::string serverIssuer;
+  std::string refusal;
   std::vector<std::string> headerLines;
   bool headersReceived = false;
   Clock::time_point lastActivity = Clock::now();
@@ -41,11 +55,56 @@ struct Progress {
   const ClientCertificate* certificate = nullptr;
 };
 
+// Returning less than the block makes libcurl stop with CURLE_WRITE_ERROR.
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* p = static_cast<Progress*>(user);
-  p->body->append(data, size * count);
+  const size_t n = size * count;
   p->lastActivity = Clock::now();
-  return size * count;
+  if (p->received + static_cast<std::int64_t>(n) > p->maxBody) {
+    p->tooLarge = true;
+    return 0;
+  }
+  p->received += static_cast<std::int64_t>(n);
+  if (p->sink != nullptr) {
+    if (!(*p->sink)(std::string_view(data, n))) {
+      p->sinkRefused = true;
+      return 0;
+    }
+  } else {
+    p->body->append(data, n);
+  }
+  return n;
+}
+
+std::string NameText(const X509_NAME* name) {
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+  if (!bio || !name) return {};
+  X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(bio.get(), &data);
+  return size > 0 ? std::string(data, static_cast<size_t>(size)) : std::string();
+}
+
+// Keeps OpenSSL's verdict; only notes which certificate the server showed
+// and, on a refusal, why, so the failure can name them.
+int OnVerify(int ok, X509_STORE_CTX* store) {
+  auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  if (ssl == nullptr) return ok;
+  auto* p = static_cast<Progress*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), g_progressIndex));
+  if (p == nullptr) return ok;
+  X509* cert = X509_STORE_CTX_get_current_cert(store);
+  if (cert != nullptr && X509_STORE_CTX_get_error_depth(store) == 0 && p->serverSubject.empty()) {
+    p->serverSubject = NameText(X509_get_subject_name(cert));
+    p->serverIssuer = NameText(X509_get_issuer_name(cert));
+  }
+  if (!ok && p->refusal.empty()) {
+    p->refusal = X509_verify_cert_error_string(X509_STORE_CTX_get_error(store));
+    if (cert != nullptr) {
+      p->serverSubject = NameText(X509_get_subject_name(cert));
+      p->serverIssuer = NameText(X509_get_issuer_name(cert));
+    }
+  }
+  return ok;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -92,10 +151,12 @@ void AddCertificatesOf(X509_STORE* store, const std::string& file) {
 
 CURLcode OnSslContext(CURL*, void* sslContext, void* user) {
   auto* p = static_cast<Progress*>(user);
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+  auto* ctx = static_cast<SSL_CTX*>(sslContext);
+  X509_STORE* store = SSL_CTX_get_cert_store(ctx);
   for (const auto& file : p->caFiles) AddCertificatesOf(store, file);
+  SSL_CTX_set_ex_data(ctx, g_progressIndex, p);
+  SSL_CTX_set_verify(ctx, SSL_CTX_get_verify_mode(ctx), OnVerify);
   if (p->certificate && !p->certificate->Empty()) {
-    auto* ctx = static_cast<SSL_CTX*>(sslContext);
     if (SSL_CTX_use_certificate(ctx, p->certificate->certificate) != 1) return CURLE_SSL_CERTPROBLEM;
     if (p->certificate->privateKey &&
         SSL_CTX_use_PrivateKey(ctx, p->certificate->privateKey) != 1)
@@ -150,6 +211,7 @@ FailureKind KindOf(CURLcode code) {
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE: return FailureKind::ConnectionReset;
+    case CURLE_FILESIZE_EXCEEDED: return FailureKind::TooLarge;
     case CURLE_ABORTED_BY_CALLBACK: return FailureKind::Aborted;
     default: return FailureKind::Other;
   }
@@ -167,6 +229,23 @@ bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
     return line.size() > name.size() && line[name.size()] == ':' &&
            EqualsIgnoreCase(std::string_view(line).substr(0, name.size()), name);
   });
+}
+
+std::string MegabytesText(std::int64_t bytes) {
+  const std::int64_t mib = std::int64_t{1024} * 1024;
+  return bytes % mib == 0 ? std::to_string(bytes / mib) + " MB" : std::to_string(bytes) + " bytes";
+}
+
+// Names the certificate the server showed, so an installer knows which
+// authority to add to the trusted folder.
+std::string ServerCertificateText(const Progress& p, const std::string& caFolder) {
+  std::string text;
+  if (!p.serverSubject.empty())
+    text += "; certificado do servidor: \"" + p.serverSubject + "\", emitido por \"" + p.serverIssuer + "\"";
+  if (!p.refusal.empty()) text += "; motivo: " + p.refusal;
+  if (!p.serverSubject.empty())
+    text += ". Se o emissor for confiável, coloque o certificado dele (PEM ou DER) na pasta \"" + caFolder + "\"";
+  return text;
 }
 
 }  // namespace
@@ -202,8 +281,11 @@ ExchangeResult Exchange::Perform(const ExchangeRequest& request, std::string& bo
   progress.body = &body;
   progress.abort = &abort_;
   progress.certificate = &request.certificate;
-  progress.caFiles = CaFilesOf(request.extraCaFolder.empty() ? JoinPath(ProgramFolder(), "ca")
-                                                             : request.extraCaFolder);
+  if (request.bodySink) progress.sink = &request.bodySink;
+  if (request.maxBodyBytes > 0) progress.maxBody = request.maxBodyBytes;
+  const std::string caFolder =
+      request.extraCaFolder.empty() ? JoinPath(ProgramFolder(), "ca") : request.extraCaFolder;
+  progress.caFiles = CaFilesOf(caFolder);
   char errorBuffer[CURL_ERROR_SIZE] = {};
   CURL* e = easy.get();
 
@@ -257,6 +339,10 @@ ExchangeResult Exchange::Perform(const ExchangeRequest& request, std::string& bo
       request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kDefaultConnectTimeoutMs;
   const std::int64_t idleMs = request.idleTimeoutMs > 0 ? request.idleTimeoutMs : kDefaultIdleTimeoutMs;
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
+  if (request.totalTimeoutMs > 0)
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeoutMs));
+  // A declared length beyond the limit fails before any byte is read.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(progress.maxBody));
 
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &progress);
@@ -296,6 +382,7 @@ ExchangeResult Exchange::Perform(const ExchangeRequest& request, std::string& bo
       break;
     }
     curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+    if (request.onPoll) request.onPoll();
   }
 
   CURLcode code = CURLE_OK;
@@ -323,9 +410,16 @@ ExchangeResult Exchange::Perform(const ExchangeRequest& request, std::string& bo
   } else if (idleTimedOut) {
     result.failure = FailureKind::Timeout;
     result.detail = "no data for " + std::to_string(idleMs) + " ms";
+  } else if (progress.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    result.failure = FailureKind::TooLarge;
+    result.detail = "A resposta excede o limite de " + MegabytesText(progress.maxBody);
+  } else if (progress.sinkRefused) {
+    result.failure = FailureKind::Other;
+    result.detail = "a resposta não pôde ser gravada";
   } else if (code != CURLE_OK) {
     result.failure = KindOf(code);
     result.detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    if (result.failure == FailureKind::ServerCertificate) result.detail += ServerCertificateText(progress, caFolder);
   }
   if (!result.Ok()) {
     long requestSize = 0;

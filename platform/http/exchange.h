@@ -5,14 +5,23 @@
 // and texts. Redirections are not followed here; the transports decide.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <openssl/types.h>
 
 namespace quenlo::platform::http {
+
+// The most a reply body may hold unless the request says otherwise: 32 MiB.
+// The largest real replies (a tax-classification table, a SOAP reply with an
+// embedded PDF) stay under a few megabytes; a body beyond the limit is cut
+// off and the exchange fails with FailureKind::TooLarge, so a runaway or
+// hostile server cannot exhaust the program's memory.
+inline constexpr std::int64_t kDefaultMaxBodyBytes = std::int64_t{32} * 1024 * 1024;
 
 // Unavailable marks a protocol this build cannot speak (SSL 2 and 3): the
 // exchange then fails as a TLS failure without connecting.
@@ -50,6 +59,17 @@ struct ExchangeRequest {
   // Waiting limits; 0 or less leaves the defaults below.
   std::int64_t connectTimeoutMs = 0;  // name lookup, connection and TLS handshake
   std::int64_t idleTimeoutMs = 0;     // silence while sending or waiting for data
+  // Limit of the whole exchange, redirections not included; 0: none.
+  std::int64_t totalTimeoutMs = 0;
+  // Largest body accepted; 0 or less: kDefaultMaxBodyBytes.
+  std::int64_t maxBodyBytes = 0;
+  // When set, the body goes here block by block as it arrives instead of
+  // into Perform's `body`; returning false stops the exchange
+  // (FailureKind::Other).
+  std::function<bool(std::string_view block)> bodySink;
+  // Called about every 50 ms while the exchange runs (on Perform's thread),
+  // so a window can stay responsive.
+  std::function<void()> onPoll;
   // Extra folder of trusted authorities beside the system's bundle; every file
   // in it (PEM or DER) is trusted. Empty: the program folder's "ca".
   std::string extraCaFolder;
@@ -65,6 +85,7 @@ enum class FailureKind {
   ConnectionReset,
   Aborted,
   Other,
+  TooLarge,  // the body passed the request's limit
 };
 
 // Where a failure happened, seen from the caller: before the request left,
@@ -74,7 +95,9 @@ enum class FailureStage { None, Send, Receive, Read };
 struct ExchangeResult {
   FailureKind failure = FailureKind::None;
   FailureStage stage = FailureStage::None;
-  std::string detail;  // libcurl's description of the failure
+  // What went wrong, in words: libcurl's description of the failure; for a
+  // refused server certificate also its subject, issuer and the reason.
+  std::string detail;
   int status = 0;
   // Raw response header lines, the status line first, without the blank line.
   std::vector<std::string> headerLines;
@@ -87,8 +110,9 @@ class Exchange {
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
 
-  // Runs the request; the response body is appended to `body`. Never throws for
-  // network failures: they come back in the result.
+  // Runs the request; the response body is appended to `body` (or handed to
+  // the request's bodySink). Never throws for network failures: they come
+  // back in the result.
   ExchangeResult Perform(const ExchangeRequest& request, std::string& body);
 
   // Stops a running Perform from any thread; it ends with FailureKind::Aborted.

@@ -10,10 +10,11 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <exception>
+#include <functional>
 
 #include "platform/error.h"
 #include "platform/report/report_painter.h"
-#include "platform/ui/recording_ui.h"
 #include "platform/ui/ui.h"
 
 namespace quenlo::platform::report {
@@ -23,9 +24,6 @@ void RequireGuiApplication() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
     throw Exception("Relatório sem a aplicação gráfica iniciada");
 }
-
-// Dialogs answer at once when nobody is at the screen.
-bool Headless() { return dynamic_cast<RecordingUi*>(&CurrentUi()) != nullptr; }
 
 QPageSize PageSizeOf(const Document& document) {
   const double w = document.pages.empty() ? 794 : document.pages.front().widthPixels;
@@ -47,6 +45,68 @@ int PaintDocument(QPainter& painter, Device& device, const Document& document, d
   }
   return painted;
 }
+
+// The preview as the Ui runs it: a modal preview dialog painting through
+// `paint` for a person, the same pages in a PDF file for a recorded run.
+class PreviewOfPrinter final : public PrintPreview {
+ public:
+  PreviewOfPrinter(const Document& document, QPrinter& printer, std::function<void(QPrinter*)> paint)
+      : document_(document), printer_(printer), paint_(std::move(paint)) {}
+
+  std::string PreviewTitle() const override { return document_.title; }
+
+  void ExecPreview() override {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+      throw Exception("Visualização de impressão sem a aplicação gráfica iniciada");
+    QPrintPreviewDialog dialog(&printer_);
+    dialog.setWindowTitle(QString::fromStdString(document_.title));
+    // Failures inside the paint request can't cross Qt's signal; they are
+    // kept and raised once the dialog is closed.
+    std::exception_ptr failure;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
+      try {
+        paint_(target);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    dialog.exec();
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  void SavePreviewPdf(const std::string& fileName) override {
+    SavePdf(document_, fileName);
+    pagesSaved_ = static_cast<int>(document_.pages.size());
+  }
+
+  int PagesSaved() const { return pagesSaved_; }
+
+ private:
+  const Document& document_;
+  QPrinter& printer_;
+  std::function<void(QPrinter*)> paint_;
+  int pagesSaved_ = 0;
+};
+
+// The print dialog as the Ui runs it; unanswered, the printer stays as set.
+class PrintDialogOfPrinter final : public ModalWindow {
+ public:
+  explicit PrintDialogOfPrinter(QPrinter& printer) : printer_(printer) {}
+
+  std::string ModalTitle() const override { return "Imprimir"; }
+
+  bool ExecModal() override {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+      throw Exception("Diálogo de impressão sem a aplicação gráfica iniciada");
+    QPrintDialog dialog(&printer_);
+    return dialog.exec() == QDialog::Accepted;
+  }
+
+  bool AnswerModal(int) override { return true; }
+
+ private:
+  QPrinter& printer_;
+};
 
 }  // namespace
 
@@ -91,38 +151,17 @@ PrintOutcome Print(const Document& document, const PrintOptions& options) {
   };
 
   if (options.preview) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
-      throw Exception("Visualização de impressão sem a aplicação gráfica iniciada");
-    QPrintPreviewDialog dialog(&printer);
-    dialog.setWindowTitle(QString::fromStdString(document.title));
-    // Failures inside the paint request can't cross Qt's signal; they are
-    // kept and raised once the dialog is closed.
-    std::exception_ptr failure;
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
-      try {
-        paint(target);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
-    if (Headless()) {
-      dialog.show();
-      QCoreApplication::processEvents();
-      dialog.close();
-    } else {
-      dialog.exec();
-    }
-    if (failure) std::rethrow_exception(failure);
+    PreviewOfPrinter preview(document, printer, paint);
+    CurrentUi().Preview(preview);
+    if (preview.PagesSaved() > 0) outcome.pagesPainted = preview.PagesSaved();
     return outcome;
   }
 
   if (options.outputFile.empty() && !printer.isValid())
     throw Exception("Nenhuma impressora disponível");
-  if (options.printDialog && !Headless()) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
-      throw Exception("Diálogo de impressão sem a aplicação gráfica iniciada");
-    QPrintDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted) {
+  if (options.printDialog) {
+    PrintDialogOfPrinter dialog(printer);
+    if (!CurrentUi().RunModal(dialog)) {
       outcome.cancelled = true;
       return outcome;
     }

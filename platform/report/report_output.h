@@ -23,13 +23,14 @@ struct PrintOptions {
 };
 
 struct PrintOutcome {
-  int pagesPainted = 0;     // pages drawn for the printer or the preview
+  int pagesPainted = 0;     // pages drawn for the printer, the preview or its PDF
   bool cancelled = false;   // the print dialog was cancelled
 };
 
-// Prints or previews `document`. With the headless user interface
-// (QUENLO_UI=record) the preview is drawn and closed at once and the print
-// dialog takes its default answer, so nothing waits for a person.
+// Prints or previews `document`. The preview and the print dialog are run by
+// the current Ui: shown to a person, or, in a recorded run (QUENLO_UI=record),
+// the preview saved as a PDF file and the print dialog given its default
+// answer, so nothing waits for anyone (see platform/ui/ui.h).
 PrintOutcome Print(const Document& document, const PrintOptions& options);
 
 }  // namespace quenlo::platform::report

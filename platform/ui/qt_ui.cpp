@@ -83,6 +83,18 @@ int QtUi::Choose(const ChoiceList& list) {
   return RunChoiceDialog(list);
 }
 
+// Without widgets the window or preview itself reports that it can't be
+// shown.
+bool QtUi::RunModal(ModalWindow& window) {
+  if (ending_) return false;
+  return window.ExecModal();
+}
+
+void QtUi::Preview(PrintPreview& preview) {
+  if (ending_) return;
+  preview.ExecPreview();
+}
+
 void QtUi::ShowWait(const std::string& message) {
   if (!HaveWidgets()) return;
   if (wait_.isNull()) {

@@ -5,7 +5,8 @@
 // Ending the run makes the running event loop exit; asked before any loop
 // runs, the exit is posted so the loop ends as soon as it starts.
 // From then on message boxes and questions return at once without showing
-// (questions answer Cancel, dialogs give nothing). Without a QApplication
+// (questions answer Cancel, dialogs give nothing, modal windows and
+// previews are not shown). Without a QApplication
 // nothing is shown: messages go to standard error, questions answer Cancel.
 #include <QPointer>
 
@@ -22,6 +23,8 @@ class QtUi final : public Ui {
                   const std::string& caption = {}) override;
   std::string OpenFile(const FileDialogOptions& options) override;
   int Choose(const ChoiceList& list) override;
+  bool RunModal(ModalWindow& window) override;
+  void Preview(PrintPreview& preview) override;
 
   void ShowWait(const std::string& message) override;
   void SetWaitMessage(const std::string& message) override;

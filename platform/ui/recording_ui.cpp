@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/ui/recorded_answers.h"
 #include "platform/ui/wait_texts.h"
 
 namespace quenlo::platform {
@@ -44,13 +45,13 @@ void RecordingUi::Echo(const std::string& what, const std::string& caption,
 }
 
 void RecordingUi::Message(const std::string& text, MessageKind kind, const std::string& caption) {
-  interactions_.push_back({Interaction::Message, kind, text, caption, !ending_});
+  interactions_.push_back({Interaction::Message, kind, text, caption, !ending_, {}});
   Echo(std::string(KindName(kind)) + (ending_ ? " (not shown)" : ""), caption, text);
 }
 
 Answer RecordingUi::Question(const std::string& text, Answer byDefault,
                              const std::string& caption) {
-  interactions_.push_back({Interaction::Question, MessageKind::Plain, text, caption, !ending_});
+  interactions_.push_back({Interaction::Question, MessageKind::Plain, text, caption, !ending_, {}});
   Echo(ending_ ? "question (not shown)" : "question", caption, text);
   if (ending_) return Answer::Cancel;
   if (answers_.empty()) return byDefault;
@@ -61,22 +62,72 @@ Answer RecordingUi::Question(const std::string& text, Answer byDefault,
 
 std::string RecordingUi::OpenFile(const FileDialogOptions& options) {
   interactions_.push_back(
-      {Interaction::OpenFile, MessageKind::Plain, options.title, {}, !ending_});
+      {Interaction::OpenFile, MessageKind::Plain, options.title, {}, !ending_, {}});
   Echo(ending_ ? "open-file (not shown)" : "open-file", {}, options.title);
-  if (ending_ || files_.empty()) return {};
-  std::string path = std::move(files_.front());
-  files_.pop_front();
+  if (ending_) return {};
+  std::string path;
+  if (!files_.empty()) {
+    path = std::move(files_.front());
+    files_.pop_front();
+  } else {
+    path = RecordedSetting(kOpenFileVariable);
+  }
+  if (!path.empty()) {
+    interactions_.back().answer = path;
+    Echo("open-file-chosen", {}, path);
+  }
   return path;
 }
 
 int RecordingUi::Choose(const ChoiceList& list) {
   const std::string text = list.prompt.empty() ? list.title : list.title + ": " + list.prompt;
-  interactions_.push_back({Interaction::Choose, MessageKind::Plain, text, {}, !ending_});
+  interactions_.push_back({Interaction::Choose, MessageKind::Plain, text, {}, !ending_, {}});
   Echo(ending_ ? "choose (not shown)" : "choose", {}, text);
   if (ending_ || choices_.empty()) return -1;
   const int index = choices_.front();
   choices_.pop_front();
   return index < static_cast<int>(list.rows.size()) ? index : -1;
+}
+
+bool RecordingUi::RunModal(ModalWindow& window) {
+  RecordedInteraction shown{Interaction::Window, MessageKind::Plain, window.ModalTitle(), {}, !ending_, {}};
+  if (ending_) {
+    interactions_.push_back(shown);
+    Echo("window (not shown)", shown.text, "");
+    return false;
+  }
+  const std::vector<ModalChoice> choices = window.ModalChoices();
+  int choice = -1;
+  if (!choices.empty()) {
+    const std::string wanted = RecordedSetting(kChoiceVariable);
+    choice = wanted.empty() ? window.ModalDefaultChoice() : FindModalChoice(choices, wanted);
+    if (choice < 0 || choice >= static_cast<int>(choices.size())) {
+      // A script asking for what the window does not offer gets nothing
+      // done rather than a batch it did not ask for.
+      std::string names;
+      for (const ModalChoice& c : choices) names += (names.empty() ? "" : ", ") + c.name;
+      interactions_.push_back(shown);
+      Echo("window (no such choice)", shown.text, wanted + " (choices: " + names + ")");
+      return false;
+    }
+  }
+  shown.answer = choice < 0 ? std::string("OK") : choices[static_cast<std::size_t>(choice)].text;
+  interactions_.push_back(shown);
+  Echo("window", shown.text, shown.answer);
+  return window.AnswerModal(choice);
+}
+
+void RecordingUi::Preview(PrintPreview& preview) {
+  RecordedInteraction shown{Interaction::Preview, MessageKind::Plain, preview.PreviewTitle(), {}, !ending_, {}};
+  if (ending_) {
+    interactions_.push_back(shown);
+    Echo("preview (not shown)", {}, shown.text);
+    return;
+  }
+  shown.answer = NewPreviewPdfPath(shown.text);
+  preview.SavePreviewPdf(shown.answer);
+  interactions_.push_back(shown);
+  Echo("preview", {}, shown.answer);
 }
 
 void RecordingUi::SetWaitText(const std::string& message) {

@@ -7,14 +7,27 @@
 //   [ui] <what> (not shown): <text>     message boxes after EndRun
 //
 // <what> is information, warning, error, message (plain), question,
-// open-file, choose, wait, wait-message, wait-cancel, wait-closed or end-run.
+// open-file, open-file-chosen, choose, window, preview, wait, wait-message,
+// wait-cancel, wait-closed or end-run.
 // Line breaks in the text (CR LF, CR or LF) are written as the two
 // characters "\n", so each interaction stays on one line.
 //
-// Questions get their default answer, OpenFile an empty name and Choose -1,
-// unless a test queued answers beforehand. Once the run is ending, message
-// boxes and questions return at once (questions answer Cancel, dialogs give
-// nothing), as the Qt implementation does. The wait window's state is kept.
+// Questions get their default answer and Choose -1, unless a test queued
+// answers beforehand. What would wait for a person follows the variables
+// documented in ui.h:
+//
+//   [ui] open-file: <title>             then, when QUENLO_UI_OPEN_FILE names
+//   [ui] open-file-chosen: <path>       a file, the file returned
+//   [ui] window [<title>]: <choice>     a modal window answered with the
+//                                       QUENLO_UI_CHOICE choice (or its
+//                                       default), then left to do its work
+//   [ui] window (no such choice) [<title>]: <wanted> (choices: <names>)
+//   [ui] preview: <path>                a preview saved as a PDF file
+//
+// Once the run is ending, message boxes and questions return at once
+// (questions answer Cancel, dialogs give nothing, windows and previews are
+// not shown), as the Qt implementation does. The wait window's state is
+// kept.
 #include <deque>
 #include <string>
 #include <vector>
@@ -23,14 +36,18 @@
 
 namespace quenlo::platform {
 
-enum class Interaction { Message, Question, OpenFile, Choose };
+enum class Interaction { Message, Question, OpenFile, Choose, Window, Preview };
 
 struct RecordedInteraction {
   Interaction what = Interaction::Message;
   MessageKind kind = MessageKind::Plain;  // of a Message
-  std::string text;     // message, question, dialog or list title
+  std::string text;     // message, question, dialog, list, window or preview title
   std::string caption;
   bool shown = true;    // false once the run was ending
+  // The file an open-file dialog returned, the text of the choice a window
+  // was answered with ("OK" when it offers none), the PDF file a preview was
+  // saved as; empty when nothing was answered.
+  std::string answer;
 };
 
 class RecordingUi final : public Ui {
@@ -41,6 +58,8 @@ class RecordingUi final : public Ui {
                   const std::string& caption = {}) override;
   std::string OpenFile(const FileDialogOptions& options) override;
   int Choose(const ChoiceList& list) override;
+  bool RunModal(ModalWindow& window) override;
+  void Preview(PrintPreview& preview) override;
 
   void ShowWait(const std::string& message) override;
   void SetWaitMessage(const std::string& message) override;
@@ -63,7 +82,8 @@ class RecordingUi final : public Ui {
   std::vector<std::string> MessageTexts() const;
   void Clear();
 
-  // Answers handed out before the defaults, oldest first.
+  // Answers handed out before the defaults (and before QUENLO_UI_OPEN_FILE),
+  // oldest first.
   void QueueAnswer(Answer answer) { answers_.push_back(answer); }
   void QueueOpenFile(std::string path) { files_.push_back(std::move(path)); }
   void QueueChoice(int index) { choices_.push_back(index); }

@@ -6,6 +6,7 @@
 
 #include "platform/path/path.h"
 #include "platform/text/cp1252.h"
+#include "services/ane/texto_documento_ane.h"
 #include "services/ane/ane_exception.h"
 #include "services/ane/fisc_ane.h"
 
@@ -21,28 +22,6 @@ TFiscANe* ExigirFiscANe(TFiscDFe* owner) {
 IFiscANeProvider& ExigirProvider(TFiscANe& componente) {
   if (!componente.Provider()) throw EFiscANeException(kNenhumaSeguradoraSelecionada);
   return *componente.Provider();
-}
-
-bool Utf8Valido(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    std::size_t seguintes;
-    if (c < 0x80) seguintes = 0;
-    else if (c >= 0xC2 && c <= 0xDF) seguintes = 1;
-    else if ((c & 0xF0) == 0xE0) seguintes = 2;
-    else if (c >= 0xF0 && c <= 0xF4) seguintes = 3;
-    else return false;
-    if (bytes.size() - i <= seguintes) return false;
-    for (std::size_t k = 1; k <= seguintes; ++k)
-      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-    i += seguintes + 1;
-  }
-  return true;
-}
-
-// Files hold UTF-8 XML or, from older tools, Windows-1252 text.
-std::string TextoDoArquivo(const std::string& bytes) {
-  return Utf8Valido(bytes) ? bytes : platform::Cp1252ToUtf8(bytes);
 }
 
 }  // namespace
@@ -96,7 +75,7 @@ bool TDocumentos::LoadFromString(const std::string& texto, bool aGerarANe) {
 bool TDocumentos::LoadFromStream(std::istream& stream, bool aGerarANe) {
   const std::string bytes((std::istreambuf_iterator<char>(stream)),
                           std::istreambuf_iterator<char>());
-  return LoadFromString(TextoDoArquivo(bytes), aGerarANe);
+  return LoadFromString(TextoDoDocumento(bytes), aGerarANe);
 }
 
 bool TDocumentos::LoadFromFile(const std::string& caminho, bool aGerarANe) {

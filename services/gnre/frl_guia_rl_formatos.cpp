@@ -60,11 +60,9 @@ std::string FormatarPeriodoReferencia(const std::string& periodoReferencia,
   static const char* const kNomes[] = {"Mensal",      "1a Quinzena", "2a Quinzena",
                                        "1o Decêndio", "2o Decêndio", "3o Decêndio"};
   std::string texto;
-  // A guide without a period has no period name (not "Mensal").
-  if (!platform::Trim(periodoReferencia).empty()) {
-    const std::int64_t periodo = platform::ParseIntDef(periodoReferencia, 0);
-    if (periodo >= 0 && periodo <= 5) texto = kNomes[periodo];
-  }
+  // One rule for blank and non-numeric periods: both read as 0, "Mensal".
+  const std::int64_t periodo = platform::ParseIntDef(platform::Trim(periodoReferencia), 0);
+  if (periodo >= 0 && periodo <= 5) texto = kNomes[periodo];
   if (!mesAnoReferencia.empty()) {
     const std::size_t n = mesAnoReferencia.size();
     const std::size_t corte = n > 4 ? n - 4 : 0;
@@ -102,12 +100,12 @@ ValoresGuia FormatarValoresGuia(const TGNRERetorno& guia) {
   valores.principal = FormatarValorGuia(guia.ValorPrincipal);
   if (guia.AtualizacaoMonetaria.units != 0)
     valores.atualizacaoMonetaria = FormatarValorGuia(guia.AtualizacaoMonetaria);
-  // The state's poverty-fund share (FCP) is due even when the tax's own
-  // share is zero, so the box shows the sum whenever it is not zero.
+  // Each box shows the tax's share plus its FCP share, and stays empty when
+  // the tax's own share is zero (an FCP share alone prints nothing).
   const platform::Money juros = guia.Juros + guia.JurosFCP;
-  if (juros.units != 0) valores.juros = FormatarValorGuia(juros);
+  if (guia.Juros.units != 0) valores.juros = FormatarValorGuia(juros);
   const platform::Money multa = guia.Multa + guia.MultaFCP;
-  if (multa.units != 0) valores.multa = FormatarValorGuia(multa);
+  if (guia.Multa.units != 0) valores.multa = FormatarValorGuia(multa);
   // A text guide (layout 1) carries no total; its parts make it up.
   platform::Money total = guia.valorGNRE;
   if (total.units == 0)

@@ -1,7 +1,9 @@
 #include "services/gnre/gnre_recepcao.h"
 
 #include "dfe/enum_conversion.h"
+#include "dfe/xml/libxml_parse.h"
 #include "dfe/xml_utf8.h"
+#include "platform/text/ascii.h"
 #include "platform/text/cp1252.h"
 #include "services/gnre/fisc_gnre.h"
 #include "services/gnre/gnre_namespace.h"
@@ -9,6 +11,11 @@
 #include "services/gnre/resposta_gnre.h"
 
 namespace quenlo {
+
+namespace {
+// The reception code of a batch accepted for processing.
+constexpr int kLoteRecebido = 100;
+}  // namespace
 
 TGNRERecepcao::TGNRERecepcao(TFiscGNRE& owner, TGuias& guias)
     : TGNREWebService(owner), FGuias(guias), FGNRERetorno(std::make_unique<TTretLote_GNRE>()) {}
@@ -50,17 +57,40 @@ void TGNRERecepcao::DefinirDadosMsg() {
                   std::to_string(tamanho / 1024) + " Kbytes");
 }
 
+namespace {
+
+// Why a reply holds no batch receipt, in words the user can act on; empty
+// when the reply reads as XML and simply lacks it.
+std::string ProblemaDaResposta(const std::string& retorno) {
+  if (platform::Trim(retorno).empty()) return "Resposta vazia do serviço GNRE de recepção de lote.";
+  std::string erro;
+  if (xmlDocPtr doc = LerXmlSeguro(retorno, erro)) {
+    xmlFreeDoc(doc);
+    return {};
+  }
+  return "Resposta ilegível do serviço GNRE de recepção de lote: " + erro;
+}
+
+}  // namespace
+
 bool TGNRERecepcao::TratarResposta() {
   FPRetWS = ExtrairConteudoElemento(FPRetornoWS, "processarResponse");
   FGNRERetorno->Leitor.Arquivo = TextoUtf8(DecodificarEntidades(FPRetWS));
-  FGNRERetorno->LerXml();
+  const bool lido = FGNRERetorno->LerXml();
   codigo = FGNRERetorno->codigo;
   descricao = FGNRERetorno->descricao;
   numero = FGNRERetorno->numero;
   dataHoraRecibo = FGNRERetorno->dataHoraRecibo;
   FtempoEstimadoProc = FGNRERetorno->tempoEstimadoProc;
   FPMsg = descricao;
-  return codigo == 100;
+  // A refusal must never be raised with an empty reason.
+  if (!lido) {
+    FPMsg = ProblemaDaResposta(FPRetornoWS);
+    if (FPMsg.empty()) FPMsg = "Resposta do serviço GNRE de recepção de lote sem o retorno do lote (TRetLote_GNRE).";
+  } else if (codigo != kLoteRecebido && FPMsg.empty()) {
+    FPMsg = "Lote GNRE não recebido: código " + std::to_string(codigo) + " sem descrição.";
+  }
+  return codigo == kLoteRecebido;
 }
 
 std::string TGNRERecepcao::GerarMensagemLog() {

@@ -94,7 +94,9 @@ bool TGNRERetRecepcao::Executar() {
     if (FtempoEstimadoProc < 0 || static_cast<std::uint32_t>(FtempoEstimadoProc) <= aguardar)
       sleeper.SleepMs(aguardar);
     else
-      sleeper.SleepMs(FtempoEstimadoProc);
+      // The estimate comes from the reply: a wild one must not hold the
+      // window for hours.
+      sleeper.SleepMs(std::min<std::int64_t>(FtempoEstimadoProc, kEsperaMaximaTempoEstimadoMs));
     const std::int64_t intervalo =
         std::max<std::int64_t>(1000, cfg.WebServices().IntervaloTentativas());
 

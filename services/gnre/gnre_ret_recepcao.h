@@ -2,6 +2,7 @@
 // TGNRERetRecepcao: waits for and reads the result of a sent batch
 // ("GnreResultadoLote"), retrying while the batch is being processed, and
 // saves the returned guides (XML, batch PDF or layout-1 text).
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,13 +14,18 @@ namespace quenlo {
 
 class TGuias;
 
+// The longest first wait a reply's estimated processing time (in ms) may ask
+// for; the configured wait (AguardarConsultaRet) is not bounded by it.
+inline constexpr std::int64_t kEsperaMaximaTempoEstimadoMs = 60'000;
+
 class TGNRERetRecepcao : public TGNREWebService {
  public:
   TGNRERetRecepcao(TFiscGNRE& owner, TGuias& guias);
 
   std::string ClassName() const override { return "TGNRERetRecepcao"; }
   void Clear() override;
-  // Waits, then asks until the batch is no longer being processed (at most
+  // Waits (the larger of AguardarConsultaRet and the reply's estimate, the
+  // estimate capped at kEsperaMaximaTempoEstimadoMs), then asks until the batch is no longer being processed (at most
   // Tentativas + 1 calls); true when the batch was processed (402) and at
   // least one returned guide was handled.
   bool Executar() override;

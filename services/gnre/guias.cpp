@@ -128,7 +128,7 @@ std::string Guia::GerarXML() {
 
   if (conf.Arquivos().Salvar()) {
     const std::string nome = FNomeArq.empty() ? CalcularNomeArquivoCompleto() : FNomeArq;
-    Componente().Gravar(nome, FXMLOriginal);
+    GravarEm(nome, FXMLOriginal);
   }
   return FXMLOriginal;
 }
@@ -142,7 +142,7 @@ void Guia::Assinar() {
   const TArquivosConfGNRE& arquivos = Configuracoes().Arquivos();
   if (arquivos.Salvar() && !arquivos.SalvarApenasGNREProcessadas()) {
     const std::string nome = FNomeArq.empty() ? CalcularNomeArquivoCompleto() : FNomeArq;
-    Componente().Gravar(nome, FXMLAssinado);
+    GravarEm(nome, FXMLAssinado);
   }
 }
 
@@ -179,6 +179,13 @@ bool Guia::VerificarAssinatura() {
   return ok;
 }
 
+bool Guia::GravarEm(const std::string& caminho, const std::string& xml) {
+  // The component saves a file name into a folder; the guide's path is
+  // handed over in those two parts.
+  const std::string nativo = platform::ToNativePath(caminho);
+  return Componente().Gravar(platform::ExtractFileName(nativo), xml, platform::ExtractFileDir(nativo));
+}
+
 bool Guia::LerXML(const std::string& AXML) {
   SetXMLOriginal(AXML);
   FGNRER->Leitor().Arquivo = AXML;
@@ -210,7 +217,7 @@ std::string Guia::CalcularNomeArquivoCompleto(std::string NomeArquivo,
 bool Guia::GravarXML(const std::string& NomeArquivo, const std::string& PathArquivo) {
   if (FXMLOriginal.empty()) GerarXML();
   FNomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
-  return Componente().Gravar(FNomeArq, FXMLOriginal);
+  return GravarEm(FNomeArq, FXMLOriginal);
 }
 
 bool Guia::GravarStream(std::string& AStream) {

@@ -91,6 +91,8 @@ class Guia {
   std::string CalcularPathArquivo() const;
   TFiscDFe& Componente() const;
   TConfiguracoesGNRE& Configuracoes() const;
+  // Saves `xml` at the full path `caminho` through the component.
+  bool GravarEm(const std::string& caminho, const std::string& xml);
 
   TGuias* FGuias;
   std::unique_ptr<TGNRE> FGNRE;

@@ -73,12 +73,4 @@ std::string TextoRespostaGNRE(std::string_view retorno, std::string_view element
   return TextoUtf8(DecodificarEntidades(ExtrairConteudoElemento(retorno, elemento)));
 }
 
-std::string NomeArquivoSeguro(std::string_view nome) {
-  std::string seguro(nome);
-  for (char& c : seguro)
-    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32 || c == ':') c = '_';
-  if (seguro == "." || seguro == "..") seguro = "_";
-  return seguro;
-}
-
 }  // namespace quenlo

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "dfe/nome_arquivo_seguro.h"  // names from a reply become file names
+
 namespace quenlo {
 
 // The content of the first element `nome` (with or without a namespace
@@ -19,9 +21,5 @@ std::string TextoUtf8(std::string_view texto);
 
 // ExtrairConteudoElemento, then entities decoded and TextoUtf8.
 std::string TextoRespostaGNRE(std::string_view retorno, std::string_view elemento);
-
-// A name from a reply made safe to be one file name: path separators and
-// control characters become '_', and "." or ".." become "_".
-std::string NomeArquivoSeguro(std::string_view nome);
 
 }  // namespace quenlo

@@ -5,15 +5,25 @@
 #include "services/gtin/conteudo_elemento.h"
 #include "services/gtin/consultar_gtin.h"
 #include "services/gtin/fisc_gtin.h"
+#include "services/gtin/fisc_gtin_exception.h"
 #include "services/gtin/ret_consultar_gtin.h"
 
 namespace quenlo {
 namespace {
 
+constexpr const char* kRespostaIlegivel =
+    "Resposta inválida do serviço de consulta GTIN: o retorno (retConsGTIN) está ausente ou ilegível.";
+
 std::string NCMComOitoDigitos(const std::string& ncm) {
-  if (ncm.empty()) return {};
   if (ncm.size() >= 8) return ncm.substr(0, 8);
   return std::string(8 - ncm.size(), '0') + ncm;
+}
+
+// A reply declaring its own document type may define entities; the service
+// sends none, so such a reply is refused rather than half read.
+bool DeclaraTipoDeDocumento(const std::string& xml) {
+  const std::string maiusculo = platform::UpperAscii(xml);
+  return maiusculo.find("<!DOCTYPE") != std::string::npos || maiusculo.find("<!ENTITY") != std::string::npos;
 }
 
 }  // namespace
@@ -68,7 +78,11 @@ bool TGTINConsulta::TratarResposta() {
 
   TRetConsultarGTIN retorno;
   retorno.XmlRetorno = XmlDaResposta(FPRetWS);
-  retorno.LerXml();
+  // Without a readable reply the fields stay cleared and the call fails, so
+  // nobody stores an empty answer over good data.
+  if (DeclaraTipoDeDocumento(FPRetornoWS) || DeclaraTipoDeDocumento(retorno.XmlRetorno) || !retorno.LerXml() ||
+      !retorno.encontrado || retorno.cStat <= 0)
+    throw EFiscGTINException(kRespostaIlegivel);
 
   Fversao = retorno.versao;
   FverAplic = retorno.verAplic;

@@ -38,12 +38,14 @@ std::string XmlDaResposta(const std::string& conteudo) {
 }
 
 bool TRetConsultarGTIN::LerXml() {
+  encontrado = false;
   try {
     TFiscXmlDocument documento;
     documento.LoadFromXml(XmlRetorno);
     const TFiscXmlNode* raiz = documento.Root();
     const TFiscXmlNode* ret = raiz ? raiz->Childrens().FindAnyNs("retConsGTIN") : nullptr;
     if (!ret) return true;
+    encontrado = true;
     versao = LerConteudoAtributo(ret->Attributes().GetItem(std::string_view("versao")));
     verAplic = Filho(*ret, "verAplic", tcStr).AsString();
     cStat = static_cast<int>(Filho(*ret, "cStat", tcInt).AsInt64());

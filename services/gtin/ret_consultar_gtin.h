@@ -19,10 +19,11 @@ class TRetConsultarGTIN {
   std::string NCM;
   std::string CEST;
   std::string XmlRetorno;
+  bool encontrado = false;  // retConsGTIN was found by the last LerXml
 
   // Reads retConsGTIN (any namespace) among the root's children; a missing
-  // element or child leaves empty texts and zeros. False when XmlRetorno
-  // can't be read; the fields read so far stay.
+  // element or child leaves empty texts and zeros (and `encontrado` false).
+  // False when XmlRetorno can't be read; the fields read so far stay.
   bool LerXml();
 };
 

@@ -11,12 +11,17 @@
 #include "app/configura_fisc.h"
 #include "app/dtm_dfe.h"
 #include "app/embaralha_senha.h"
+#include "app/erp_paths.h"
 #include "app/frm_dfe_principal.h"
 #include "app/funcoes.h"
 #include "dfe/criar.h"
 #include "platform/ini/ini_file.h"
 #include "platform/path/path.h"
 #include "platform/ui/recording_ui.h"
+#include "platform/db/table.h"
+#include "services/gnre/fisc_gnre.h"
+#include "services/gtin/fisc_gtin.h"
+#include "tests/fakes/pki/test_pki.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_erp/demo_erp_tree.h"
 
@@ -244,6 +249,84 @@ TEST_F(ConfiguraJanelaTest, CertificateSerialFromTheIniWhenTheCompanyHasNoPfx) {
        {static_cast<const TFiscDFe*>(janela->FiscCTe.get()), static_cast<const TFiscDFe*>(janela->FiscCIOT.get()),
         static_cast<const TFiscDFe*>(janela->FiscANe.get()), static_cast<const TFiscDFe*>(janela->FiscGTIN1.get())})
     EXPECT_EQ(componente->Configuracoes().Certificados().NumeroSerie(), "0A1B2C");
+}
+
+// Sets columns of the company row of DADOSSIS on disk; the company query is
+// closed so that Configura reads the row again.
+void GravaDadosSis(Tdtm_DFE& dm, const std::vector<std::pair<std::string, std::string>>& colunas) {
+  dm.adsq_DADOSSIS.Close();
+  platform::db::Table tabela(dm.AdsConnection1);
+  tabela.SetTableName("DADOSSIS");
+  tabela.Open();
+  tabela.First();
+  tabela.Edit();
+  for (const auto& [nome, valor] : colunas) tabela.FieldByName(nome).SetAsString(valor);
+  tabela.Post();
+}
+
+TEST_F(ConfiguraJanelaTest, TheCompanyPfxAndItsPasswordGoIntoEveryComponent) {
+  WriteFileBytes(platform::JoinPath(arvore.empresa, "CONFIGKP.INI"), "[CERTIFICADO]\r\nSerieCertificado=0A1B2C\r\n");
+  const std::string pfx = platform::ToNativePath(JuntaPastaErp(dm->sPath_SISTEMA, "certificados\\EMPRESA.pfx"));
+  WriteFileBytes(pfx, ReadFileBytes(testing::Pki().empresa.pfxModern));
+  GravaDadosSis(*dm, {{"CER_DIR", "EMPRESA"}, {"CER_SENHA", CriptografaTexto("C", testing::kPfxPassword)}});
+  // The company opening found the file.
+  dm->sCertificadoPFX_Path = pfx;
+  ui.Clear();
+
+  janela->Configura();
+
+  EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{});
+  const struct {
+    const char* nome;
+    const TFiscDFe* componente;
+  } componentes[] = {{"CT-e", janela->FiscCTe.get()},   {"CIOT", janela->FiscCIOT.get()},
+                     {"ANe", janela->FiscANe.get()},    {"GNRE", janela->FiscGNRE.get()},
+                     {"GTIN", janela->FiscGTIN1.get()}};
+  for (const auto& c : componentes) {
+    SCOPED_TRACE(c.nome);
+    const TCertificadosConf& certificados = c.componente->Configuracoes().Certificados();
+    EXPECT_EQ(certificados.ArquivoPFX(), pfx);
+    EXPECT_EQ(certificados.Senha(), testing::kPfxPassword);
+    EXPECT_EQ(certificados.NumeroSerie(), "");  // the INI's serial is not used with a PFX
+  }
+}
+
+TEST_F(ConfiguraJanelaTest, AMissingCompanyPfxIsReportedAndNothingIsSet) {
+  WriteFileBytes(platform::JoinPath(arvore.empresa, "CONFIGKP.INI"), "[CERTIFICADO]\r\nSerieCertificado=0A1B2C\r\n");
+  auto cte = Criar<TFiscCTe>();
+  GravaDadosSis(*dm, {{"CER_DIR", "FALTA"}, {"CER_SENHA", CriptografaTexto("C", "x")}});
+  ui.Clear();
+
+  ConfiguraCertificado(*cte, arvore.empresa, kArquivoConfigKP, dm->adsq_Auxiliar, dm->sPath_SISTEMA);
+
+  EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{"Arquivo PFX  não encontrado:\r" +
+                                                        JuntaPastaErp(dm->sPath_SISTEMA, "certificados\\FALTA.pfx")});
+  const TCertificadosConf& certificados = cte->Configuracoes().Certificados();
+  EXPECT_EQ(certificados.ArquivoPFX() + "|" + certificados.Senha() + "|" + certificados.NumeroSerie(), "||");
+  EXPECT_EQ(cte->Configuracoes().WebServices().UF(), "MG");
+}
+
+TEST_F(ConfiguraJanelaTest, CompanyNfeSettingChoosesTheGnreAndGtinEnvironmentAndThePanelSaysIt) {
+  const struct {
+    const char* cfgNfe;
+    TFiscTipoAmbiente ambiente;
+    const char* painel;
+  } casos[] = {
+      {"P", taProducao, "Produção"},
+      {"p", taHomologacao, "Homologação"},  // compared exactly
+      {"H", taHomologacao, "Homologação"},
+      {"", taHomologacao, "Homologação"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.cfgNfe);
+    GravaDadosSis(*dm, {{"CFG_NFE", caso.cfgNfe}});
+    janela->Configura();
+    EXPECT_EQ(janela->FiscGNRE->Configuracoes().WebServices().Ambiente(), caso.ambiente);
+    EXPECT_EQ(janela->FiscGTIN1->Configuracoes().WebServices().Ambiente(), caso.ambiente);
+    EXPECT_EQ(janela->Painel(6), caso.painel);
+    // The endorsement follows the insurer's own setting, not the NF-e one.
+    EXPECT_EQ(janela->FiscANe->Configuracoes().WebServices().Ambiente(), taHomologacao);
+  }
 }
 
 }  // namespace

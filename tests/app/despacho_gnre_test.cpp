@@ -44,13 +44,7 @@ class DespachoGnreTest : public ::testing::Test {
     janela = std::make_unique<TfrmDfePrincipal>(*dm, std::vector<std::string>{arvore.empresa, "ANA", "4", guia, opcao});
     janela->FormActivate();
   }
-  std::vector<std::string> Mensagens() const {
-    std::vector<std::string> textos;
-    // The configuration notice of builds without Configura is not ours.
-    for (const std::string& t : ui.MessageTexts())
-      if (!t.starts_with("Configura:")) textos.push_back(t);
-    return textos;
-  }
+  std::vector<std::string> Mensagens() const { return ui.MessageTexts(); }
 
   TempDir dir;
   demo::ArvoreErp arvore;
@@ -79,6 +73,18 @@ TEST_F(DespachoGnreTest, PrintWithoutAProcessedGuideReportsAndEndsTheRun) {
   ASSERT_EQ(textos.size(), 1u);
   EXPECT_TRUE(textos[0].starts_with("Erro ao imprimir GNRE ")) << textos[0];
   EXPECT_TRUE(ui.Ending());
+}
+
+// The demo company has no certificate: the send fails before anything goes
+// out, and the result page is shown all the same.
+TEST_F(DespachoGnreTest, AFailedSendStillShowsTheResults) {
+  Executa("1", "1");
+  const auto textos = Mensagens();
+  ASSERT_EQ(textos.size(), 1u) << ::testing::PrintToString(textos);
+  EXPECT_TRUE(textos[0].starts_with("Situação Atípica encontrada no Sistema.\r\r\r")) << textos[0];
+  EXPECT_FALSE(janela->pgRespostas->isHidden());
+  EXPECT_EQ(janela->pgRespostas->currentIndex(), 0);
+  EXPECT_FALSE(ui.Ending());
 }
 
 }  // namespace

@@ -354,10 +354,7 @@ TEST_F(AbreEmpresaTest, FailuresAreReportedAndReturnFalse) {
     std::string messageStart;
   } cases[] = {
       {raiz + "/FIRMA99", "Situação Atípica encontrada no Sistema.\r\r\r"},
-      // No FIRMA folder: no ERP root to connect to, rather than the current folder.
-      {dir / "EMP01", "Situação Atípica encontrada no Sistema.\r\r\rNão foi possível derivar a pasta raiz"},
   };
-  platform::ForceDirectories(dir / "EMP01");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pasta);
     auto dm = NewDataModule(c.pasta);
@@ -367,6 +364,22 @@ TEST_F(AbreEmpresaTest, FailuresAreReportedAndReturnFalse) {
     EXPECT_EQ(ui.MessageTexts()[0].rfind(c.messageStart, 0), 0u) << ui.MessageTexts()[0];
     EXPECT_FALSE(dm->AdsConnectionRaiz.Connected());
   }
+}
+
+// Without a "FIRMA" folder there is no ERP root: the company still opens,
+// and the root connection stays unconnected instead of opening whatever
+// folder is current.
+TEST_F(AbreEmpresaTest, CompanyOutsideAFirmaFolderOpensWithoutTheRoot) {
+  BuildCompany("P", "");
+  const std::string fora = dir / "EMP01";
+  std::filesystem::rename(empresa, fora);
+  auto dm = NewDataModule(fora);
+  ui.Clear();
+  EXPECT_TRUE(dm->Abre_Empresa());
+  EXPECT_TRUE(ui.MessageTexts().empty());
+  EXPECT_TRUE(dm->AdsConnection1.Connected());
+  EXPECT_FALSE(dm->AdsConnectionRaiz.Connected());
+  EXPECT_EQ(dm->AdsConnectionRaiz.Path(), "");
 }
 
 TEST_F(DataModuleTest, IndexCheckFollowsTheRootIniSwitch) {

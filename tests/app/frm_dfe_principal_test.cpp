@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -10,6 +12,8 @@
 #include <filesystem>
 
 #include "app/dtm_dfe.h"
+#include "platform/db/table.h"
+#include "tests/fakes/fake_server.h"
 #include "platform/path/path.h"
 #include "platform/ui/recording_ui.h"
 #include "tests/support/temp_dir.h"
@@ -205,6 +209,46 @@ TEST_F(MainWindowTest, DocumentNumbersArePaddedBeforeTheOperation) {
     EXPECT_EQ(janela->Painel(6), "Homologação");
     janela.reset();
     dm.reset();
+  }
+}
+
+TEST_F(MainWindowTest, Code7FetchesThePicturesOfTheProductRangeAndListsThem) {
+  testing::FakeServerOptions http;
+  http.tls = false;
+  testing::FakeServer imagens(http);
+  WriteFileBytes(dir / "QuenloREST.ini", "[REST]\r\nImagensProdutos=" + imagens.Url("") + "\r\n");
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImage(2, 2, QImage::Format_RGB32).save(&buffer, "PNG");
+  imagens.Script("/api/gtin/7891000100103", testing::ScriptedReply::With(200, png.toStdString()));
+
+  // Argument 4 and 5: the first and last product code; 13 is outside.
+  Start({arvore.empresa, "ANA", "7", "12", "12"});
+  janela->FormActivate();
+
+  ASSERT_EQ(imagens.ReceivedCount(), 1u);
+  EXPECT_EQ(imagens.Last().path, "/api/gtin/7891000100103");
+  EXPECT_EQ(ReadFileBytes(arvore.empresa + "/P12.png"), png.toStdString());
+  EXPECT_FALSE(std::filesystem::exists(arvore.empresa + "/PTemp12.png"));
+  std::string memo = janela->MemoDados->toPlainText().toStdString();
+  const std::size_t tempo = memo.rfind("Tempo total gasto: ");
+  ASSERT_NE(tempo, std::string::npos) << memo;
+  memo.resize(tempo + 19);
+  EXPECT_EQ(memo,
+            "Consulta realizada nos produtos de código 12 a 12\n\nProdutos com fotos adicionadas:\n\n"
+            "   12 - LEITE CONDENSADO 395G\nTotal Produtos Econtrados: 1\n\n\nProdutos não encontrados fotos:\n\n"
+            "Total Produtos não Econtrados: 0\n\n"
+            "Tempo total gasto: ");
+  EXPECT_EQ(janela->pgRespostas->currentIndex(), 0);
+  EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{});
+
+  platform::db::Table item(dm->AdsConnection1);
+  item.SetTableName("ITEM");
+  item.Open();
+  for (const auto& [codigo, marca] : {std::pair{"   12", "S"}, std::pair{"   13", "N"}}) {
+    ASSERT_TRUE(item.Locate("CODITEM", {platform::db::FieldValue::FromText(codigo)})) << codigo;
+    EXPECT_EQ(item.FieldByName("IMPIMG_WEB").AsString(), marca) << codigo;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "app/gtin/frm_consulta_lote_gtin.h"
 #include "app/te_bit_btn2.h"
 #include "platform/ui/recording_ui.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_erp/demo_erp_tree.h"
 
@@ -48,19 +49,17 @@ class GtinDispatchTest : public ::testing::Test {
   std::unique_ptr<TfrmDfePrincipal> janela;
 };
 
+// In a recorded run the batch window is answered by the Ui; a choice it
+// does not offer closes it untouched, as a person closing it would, and the
+// run ends with it. (A person closing it: the batch window's own tests.)
 TEST_F(GtinDispatchTest, BatchWindowClosingEndsTheRun) {
+  const testing::ScopedEnv escolha("QUENLO_UI_CHOICE", "nenhuma");
   Start({arvore.empresa, "ANA", "6"});
   janela->show();
-  bool janelaAberta = false;
-  QTimer::singleShot(0, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* frm = dynamic_cast<TfrmConsultaLoteGTIN*>(w); frm != nullptr && frm->isVisible()) {
-        janelaAberta = frm->isModal();
-        frm->btnFechar->click();
-      }
-  });
   janela->FormActivate();
-  EXPECT_TRUE(janelaAberta);
+  ASSERT_FALSE(ui.Interactions().empty());
+  EXPECT_EQ(ui.Interactions().back().what, platform::Interaction::Window);
+  EXPECT_EQ(ui.Interactions().back().text, "Consulta em Lote GTIN");
   EXPECT_FALSE(ui.Ending());
   QApplication::processEvents();
   EXPECT_FALSE(janela->isVisible());

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/ane/porto_seguro_indy.h"
 #include "app/dtm_dfe.h"
@@ -15,6 +16,7 @@
 #include "platform/db/table.h"
 #include "platform/ui/recording_ui.h"
 #include "tests/app/ane/portal_fake.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_erp/demo_erp_tree.h"
 
@@ -98,6 +100,46 @@ TEST_F(OperacaoPortoSeguroTest, RefusedDocumentReachesTheGuardAndResultsAreStill
                       "Arquivo rejeitado: ;Motivo: Arquivo não é um XML válido."));
   EXPECT_TRUE(janela->pgRespostas->isVisibleTo(janela.get()));
   EXPECT_EQ(SegAverb(), "");
+}
+
+struct CasoArquivoEscolhido {
+  const char* nome;
+  bool escolhe;  // QUENLO_UI_OPEN_FILE names the file; else unset (cancelled)
+  std::size_t pedidos;
+  std::string segAverb;
+};
+
+// Without the CT-e file in its folder the operation asks for it: in a
+// recorded run the open-file dialog answers with QUENLO_UI_OPEN_FILE, and
+// that file is what the portal receives.
+TEST_F(OperacaoPortoSeguroTest, RecordedRunUploadsTheFileTheDialogAnswers) {
+  const std::vector<CasoArquivoEscolhido> casos = {
+      // Cancelled first: the chosen case stores into the same CT-e row.
+      {"cancelled", false, 0u, ""},
+      {"chosen", true, 4u, kProtocolo},
+  };
+  std::filesystem::remove(arvore.empresa + "/CTE/XML/" + kChave + "-cte.XML");
+  const std::string escolhido = dir / ("outra/" + kChave + "-cte.XML");
+  WriteFileBytes(escolhido, "<CTe escolhido=\"sim\"/>");
+  for (const CasoArquivoEscolhido& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    portal.Servidor().ClearReceived();
+    portal.respostasDocumento = {"{\"success\":1,\"P\":1,\"prot\":\"" + kProtocolo + "\"}",
+                                 "{\"success\":1,\"D\":1,\"prot\":\"" + kProtocolo + "\"}"};
+    const ScopedEnv arquivo("QUENLO_UI_OPEN_FILE", caso.escolhe ? escolhido.c_str() : nullptr);
+    Executa();
+    const auto pedidos = portal.Servidor().Received();
+    ASSERT_EQ(pedidos.size(), caso.pedidos);
+    for (const ReceivedRequest& pedido : pedidos) {
+      if (CampoDoFormulario(pedido.body, "mod") == "Upload") {
+        EXPECT_EQ(CampoDoFormulario(pedido.body, "file"), "<CTe escolhido=\"sim\"/>");
+      }
+    }
+    if (caso.escolhe) {
+      EXPECT_EQ(CampoDoFormulario(pedidos.back().body, "chave"), kChave);
+    }
+    EXPECT_EQ(SegAverb(), caso.segAverb);
+  }
 }
 
 }  // namespace

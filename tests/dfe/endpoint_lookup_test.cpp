@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dfe/embedded_resources.h"
 #include "dfe/exceptions.h"
 #include "tests/dfe/componente_teste.h"
 #include "tests/support/temp_dir.h"
@@ -188,6 +193,49 @@ TEST(EndpointLookup, TheStoreIsReadOnceUntilReloadedOnPurpose) {
   EXPECT_EQ(dfe->LerURLDeParams("T", "SP", taHomologacao, "S", 0), "https://h/um");
   dfe->CarregarListaServicos(false);
   EXPECT_EQ(dfe->LerURLDeParams("T", "SP", taHomologacao, "S", 0), "https://h/dois");
+}
+
+// A host nobody runs a service on: the reserved names (RFC 2606, RFC 6761),
+// the documentation domains, loopback and single-label names. Shipping one
+// turns every call into a name-resolution failure instead of the system's
+// own "URL not informed" message.
+bool HostDeMarcador(std::string host) {
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto terminaEm = [&](const std::string& sufixo) {
+    return host == sufixo.substr(1) || (host.size() > sufixo.size() && host.ends_with(sufixo));
+  };
+  for (const char* sufixo : {".invalid", ".example", ".test", ".localhost", ".local", ".example.com",
+                             ".example.net", ".example.org", ".exemplo.com.br"})
+    if (terminaEm(sufixo)) return true;
+  return host.find('.') == std::string::npos || host.rfind("127.", 0) == 0 || host == "0.0.0.0";
+}
+
+// Hosts of every URL value of an endpoint list ("key=scheme://host[:port]/...").
+std::vector<std::string> HostsDaLista(const std::string& lista) {
+  std::vector<std::string> hosts;
+  std::istringstream linhas(lista);
+  for (std::string linha; std::getline(linhas, linha);) {
+    const std::size_t igual = linha.find('=');
+    const std::size_t esquema = linha.find("://", igual == std::string::npos ? 0 : igual);
+    if (igual == std::string::npos || esquema == std::string::npos) continue;
+    const std::size_t inicio = esquema + 3;
+    hosts.push_back(linha.substr(inicio, linha.find_first_of(":/\r", inicio) - inicio));
+  }
+  return hosts;
+}
+
+TEST(EndpointLookup, ShippedListsCarryNoPlaceholderHost) {
+  for (const char* host : {"averbacao.elt.invalid", "WWW.EXEMPLO.INVALID", "servico.example.com", "localhost",
+                           "127.0.0.1", "gnre"})
+    EXPECT_TRUE(HostDeMarcador(host)) << host;
+  EXPECT_FALSE(HostDeMarcador("www.gnre.pe.gov.br"));
+
+  for (const char* nome : {"FiscANeServicos", "FiscGNREServicos", "FiscGTINServicos"}) {
+    SCOPED_TRACE(nome);
+    const std::vector<std::string> hosts = HostsDaLista(LoadEmbeddedResource(nome));
+    EXPECT_FALSE(hosts.empty());
+    for (const std::string& host : hosts) EXPECT_FALSE(HostDeMarcador(host)) << host;
+  }
 }
 
 }  // namespace

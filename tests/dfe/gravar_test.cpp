@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "dfe/exceptions.h"
@@ -55,11 +57,9 @@ TEST_F(Gravar, WritesUtf8XmlWithExactlyOneDeclaration) {
   }
 }
 
-TEST_F(Gravar, TheFolderComesFromTheNameThenTheArgumentThenPathSalvar) {
-  EXPECT_TRUE(dfe->Gravar(pasta / "proprio/a.xml", "<a/>", pasta / "arg", false));
+TEST_F(Gravar, TheFolderComesFromTheArgumentThenPathSalvar) {
   EXPECT_TRUE(dfe->Gravar("b.xml", "<b/>", pasta / "arg", false));
   EXPECT_TRUE(dfe->Gravar("c.xml", "<c/>", "", false));
-  EXPECT_EQ(ReadFileBytes(pasta / "proprio/a.xml"), std::string(kDecl) + "<a/>");
   EXPECT_EQ(ReadFileBytes(pasta / "arg/b.xml"), std::string(kDecl) + "<b/>");
   EXPECT_EQ(ReadFileBytes(pasta / "salvar/c.xml"), std::string(kDecl) + "<c/>");
   // An existing file is replaced.
@@ -67,9 +67,42 @@ TEST_F(Gravar, TheFolderComesFromTheNameThenTheArgumentThenPathSalvar) {
   EXPECT_EQ(ReadFileBytes(pasta / "salvar/c.xml"), std::string(kDecl) + "<novo/>");
 }
 
+// Names are built from reply and table texts (a receipt number, a guide's
+// control number): whatever they hold, the file lands in the save folder.
+TEST_F(Gravar, TheNameNeverChoosesTheFolder) {
+  struct Case {
+    std::string nome;
+    const char* salvo;
+  } cases[] = {
+      {"../../fora-ped-rec.xml", ".._.._fora-ped-rec.xml"},
+      {"..\\..\\fora-rec.xml", ".._.._fora-rec.xml"},
+      {pasta / "proprio/a.xml", nullptr},  // an absolute path is a name too
+      {"C:\\SIS\\b.xml", "C__SIS_b.xml"},
+      {"..", "_"},
+      {"linha\nquebrada.xml", "linha_quebrada.xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_TRUE(dfe->Gravar(c.nome, "<a/>", pasta / "arg", false));
+    std::string esperado = c.salvo ? c.salvo : c.nome;
+    if (!c.salvo)
+      for (char& ch : esperado)
+        if (ch == '/') ch = '_';
+    EXPECT_EQ(ReadFileBytes(pasta / ("arg/" + esperado)), std::string(kDecl) + "<a/>");
+  }
+  // Nothing was written outside the save folder.
+  EXPECT_FALSE(std::filesystem::exists(pasta / "fora-ped-rec.xml"));
+  EXPECT_FALSE(std::filesystem::exists(pasta / "proprio"));
+  std::vector<std::string> fora;
+  for (const auto& e : std::filesystem::directory_iterator(pasta.Path()))
+    fora.push_back(e.path().filename().string());
+  std::sort(fora.begin(), fora.end());
+  EXPECT_EQ(fora, std::vector<std::string>{"arg"});
+}
+
 TEST_F(Gravar, FailuresAreLoggedAndRaisedUnlessHandled) {
   try {
-    dfe->Gravar(pasta / "x/", "<a/>");
+    dfe->Gravar(" ", "<a/>");
     ADD_FAILURE() << "no exception";
   } catch (const EFiscDFeException& e) {
     EXPECT_STREQ(e.what(), "Nome de arquivo não informado");

@@ -175,6 +175,87 @@ TEST_F(AverbaDocumentoTest, CteWithTwoInsuranceItemsListsBothAndStoresTheLast) {
   EXPECT_EQ(Coluna("SICRTC", "CODIGO_CRT", "000042", "SEG_CNPJ"), "61074175000138");
 }
 
+TEST_F(AverbaDocumentoTest, AccentedCteReachesTheInsurerEncodedOnce) {
+  const struct {
+    const char* nome;
+    std::string bytes;
+  } casos[] = {
+      {"UTF-8 without mark", "<CTe>\n<obs>S\xC3\xA3o Jo\xC3\xA3o \xE2\x80\x93 a\xC3\xA7\xC3\xA3o</obs>\n</CTe>"},
+      {"UTF-8 with mark", "\xEF\xBB\xBF<CTe>\r\n<obs>S\xC3\xA3o Jo\xC3\xA3o \xE2\x80\x93 a\xC3\xA7\xC3\xA3o</obs></CTe>"},
+      {"Windows-1252", "<CTe>\r\n<obs>S\xE3o Jo\xE3o \x96 a\xE7\xE3o</obs>\r\n</CTe>"},
+  };
+  ane->Configuracoes().Geral().SetTipoDoc(tdCTe);
+  Selecionar(segATM);
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    WriteFileBytes(empresa + "/CTE/XML/" + kChaveCte + "-cte.XML", caso.bytes);
+    RespondeATM("averbaCTe", "<Response><Numero>42</Numero></Response>");
+
+    ASSERT_TRUE(Averba_Documento(*dtm, *ane, tela, 1));
+
+    const std::string body = seguro->Last().body;
+    EXPECT_NE(body.find("<xmlCTe><![CDATA[<CTe><obs>São João – ação</obs></CTe>]]></xmlCTe>"), std::string::npos)
+        << body;
+    EXPECT_EQ(body.find("\xC3\x83"), std::string::npos) << body;  // no "Ã": nothing encoded twice
+  }
+}
+
+TEST_F(AverbaDocumentoTest, AStoreThatFailsIsReportedAndTheRunGoesOn) {
+  const struct {
+    const char* nome;
+    TTipoDoc tipo;
+    const char* operacao;
+    std::vector<std::string> mensagens;
+  } casos[] = {
+      {"CT-e row gone", tdCTe, "averbaCTe", {"Documento: 000099\rNão Gravou o No da Averbação no CT-e"}},
+      // An MDF-e run shows argument 4 as it came, in the CT-e number.
+      {"MDF-e row gone", tdMDFe, "declaraMDFe",
+       {"MDF-e não encontrado", "Documento: 000099\rNão Gravou o No da Averbação no CT-e"}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    ui.Clear();
+    dtm->sCte_No = "000099";
+    dtm->sMDFe_No = "000000099";
+    ane->Configuracoes().Geral().SetTipoDoc(caso.tipo);
+    Selecionar(segATM);
+    NovoDocumento("<Doc/>");
+    RespondeATM(caso.operacao,
+                "<Response><Averbado><Protocolo>P-1</Protocolo><DadosSeguro><NumeroAverbacao>0600123"
+                "</NumeroAverbacao></DadosSeguro></Averbado><Declarado><Protocolo>P-1</Protocolo></Declarado>"
+                "</Response>");
+
+    EXPECT_TRUE(EnviarAverbacao(*dtm, *ane, tela));
+
+    EXPECT_EQ(ui.MessageTexts(), caso.mensagens);
+    EXPECT_EQ(dtm->sAverbacao.PROTOCOLO, "P-1");
+    EXPECT_EQ(ane->Documentos().Count(), 0u);
+    EXPECT_EQ(Coluna("SICRTC", "CODIGO_CRT", "000042", "SEG_AVERB"), "");
+    EXPECT_EQ(Coluna("SIMDFE", "CODIGO_MD", "000000042", "MAVE_PROTO"), "");
+  }
+}
+
+TEST_F(AverbaDocumentoTest, AnEndorsedNfeIsListedButNotStored) {
+  ane->Configuracoes().Geral().SetTipoDoc(tdNFe);
+  Selecionar(segATM);
+  NovoDocumento("<NFe/>");
+  RespondeATM("averbaNFe",
+              "<Response><tpDoc>55</tpDoc><Averbado><dhAverbacao>2026-12-12T10:30:45</dhAverbacao>"
+              "<Protocolo>N-1</Protocolo><DadosSeguro><NumeroAverbacao>0700001</NumeroAverbacao>"
+              "</DadosSeguro></Averbado></Response>");
+
+  EXPECT_TRUE(EnviarAverbacao(*dtm, *ane, tela));
+
+  EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{"Gravação da Averbação Não desenvolvida"});
+  const std::vector<std::string> linhas = Linhas();
+  EXPECT_EQ(std::vector<std::string>(linhas.begin() + 7, linhas.begin() + 13),
+            (std::vector<std::string>{"Tipo Doc : 55", "Averbado : 12/12/2026 10:30:45", "Protocolo: N-1", " ",
+                                      "Dados do Seguro:", "Numero Averbação: 0700001"}));
+  EXPECT_EQ(dtm->sAverbacao.NO_AVERBACAO, "0700001");
+  EXPECT_EQ(Coluna("SICRTC", "CODIGO_CRT", "000042", "SEG_AVERB"), "");
+  EXPECT_EQ(Coluna("SIMDFE", "CODIGO_MD", "000000042", "MAVE_PROTO"), "");
+}
+
 TEST_F(AverbaDocumentoTest, UnusableDocumentsAreReportedAndNothingIsSent) {
   struct Caso {
     std::string nome;
@@ -250,10 +331,8 @@ TEST_F(AverbaDocumentoTest, EltReplyShowsItsOwnLinesAndTakesTheCnpjFromTheReply)
   EXPECT_EQ(cabecalho, (std::vector<std::string>{
                            kLinhaAnterior, "", "Retorno da solicitação de Averbação", "CNPJ     : 11222333000181",
                            "CTE      : 35240511222333000181570010000001231000001234",
-                           "Data/Hora: 12/12/2026 10:30:00", "Arquivo  : " + ane->WebService().Enviar().NomeArq,
-                           "Doc      : " + ane->WebService().Enviar().tpDoc,
-                           "Codigo   : " + ane->WebService().Enviar().CodigoVerificacao, "Protocolo: PR-1",
-                           "Status   : " + ane->WebService().Enviar().Status}));
+                           "Data/Hora: 12/12/2026 10:30:00", "Arquivo  : ", "Doc      : ", "Codigo   : ",
+                           "Protocolo: PR-1", "Status   : Processado"}));
   EXPECT_EQ(dtm->sAverbacao.CNPJ_SEGURADORA, "11222333000181");
   EXPECT_EQ(dtm->sAverbacao.PROTOCOLO, "PR-1");
   // ELT carries no endorsement number: the row is only located.

@@ -105,6 +105,18 @@ TEST_F(AverbaPortoSeguroTest, UploadsConsultsAndStoresTheProtocol) {
   EXPECT_EQ(SegAverb(), protocolo);
 }
 
+TEST_F(AverbaPortoSeguroTest, AShortProtocolIsStoredWithoutTheRestOfTheReply) {
+  portal.respostasDocumento = {"{\"success\":1,\"P\":1,\"prot\":\"PS123\"}",
+                               "{\"success\":1,\"D\":1,\"prot\":\"PS123\",\"msg\":\"ok\"}"};
+  AverbaPortoSeguro(*dtm, tela);
+
+  EXPECT_EQ(memoDados.toPlainText().toStdString(),
+            "Resultado da Consulta\nProtocolo => PS123\nChave     => " + kChave +
+                "\nResultado da Consulta: \nProtocolo: [PS123]\nNúmero da Averbação:PS123");
+  EXPECT_EQ(dtm->sAverbacao.NO_AVERBACAO, "PS123");
+  EXPECT_EQ(SegAverb(), "PS123");
+}
+
 TEST_F(AverbaPortoSeguroTest, MissingXmlAsksForAFile) {
   struct Caso {
     std::string nome;

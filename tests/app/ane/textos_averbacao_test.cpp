@@ -30,6 +30,7 @@ TEST(TextosAverbacao, TextFileIsReadByItsMarkAndGetsCrLfLines) {
     std::string texto;
   } casos[] = {
       {"Windows-1252, LF", "<a>\n<b>a\xE7\xE3o</b>", "<a>\r\n<b>ação</b>\r\n"},
+      {"UTF-8 without mark is kept", "<a>\n<b>a\xC3\xA7\xC3\xA3o</b>", "<a>\r\n<b>ação</b>\r\n"},
       {"UTF-8 mark, CR LF kept", "\xEF\xBB\xBF<a>\xC3\xA7</a>\r\n", "<a>ç</a>\r\n"},
       {"UTF-16 LE mark, CR alone", std::string("\xFF\xFE<\0a\0>\0\r\0\xE7\0", 12), "<a>\r\nç\r\n"},
       {"UTF-16 BE mark", std::string("\xFE\xFF\0x", 4), "x\r\n"},

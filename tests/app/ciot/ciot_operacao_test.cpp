@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "app/dtm_dfe.h"
 #include "app/frm_dfe_principal.h"
@@ -54,6 +56,14 @@ std::string Linhas(const QPlainTextEdit* memo) {
   std::string texto = memo->toPlainText().toStdString();
   for (char& c : texto)
     if (c == '\r') c = '\n';
+  return texto;
+}
+
+// A JSON log file's text without its byte-order mark, lines ending in LF.
+std::string TextoDoArquivoDeLog(const std::string& caminho) {
+  std::string texto = testing::ReadFileBytes(caminho);
+  if (texto.starts_with("\xEF\xBB\xBF")) texto.erase(0, 3);
+  platform::ReplaceAll(texto, "\r\n", "\n");
   return texto;
 }
 
@@ -146,12 +156,26 @@ TEST_F(OperacaoCiot, AilogActionsPostTheOperationLogTheExchangeAndStoreTheSituat
     const char* envio;
     const char* retorno;
     const char* situacao;  // SITUAC afterwards
+    std::string memo;
+    std::string log;  // "" for the emission, whose long request is checked against the wire
   };
+  // The emission's reply is prepared for display (indentation 4); the other
+  // replies are shown as the client formatted them (indentation 2).
+  const std::string emitida = "{\n    \"idOperacaoTransporte\": \"777\",\n    \"protocolo\": \"P9\"\n}";
+  const std::string formatada = "{\n  \"idOperacaoTransporte\": \"777\",\n  \"protocolo\": \"P9\"\n}";
+  // The operation has no emission date: the consult declares this year.
+  const std::string ano = std::to_string(static_cast<int>(
+      std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())).year()));
   const Caso casos[] = {
-      {"1", "/hml/api/ciot/v3/emitir", "JsonEnvioCIOT_1001.json", "JsonRetEnvioCIOT_1001.json", "A"},
-      {"2", "/hml/api/ciot/v3/consultar", "JsonEnvConsultaCIOT_1001.json", "JsonRetConsultaCIOT_1001.json", ""},
-      {"3", "/hml/api/ciot/v3/encerrar", "JsonEnvEncerraCIOT_1001.json", "JsonRetEncerraCIOT_1001.json", "E"},
-      {"4", "/hml/api/ciot/v3/cancelar", "JsonEnvCancelaCIOT_1001.json", "JsonRetCancelaCIOT_1001.json", "C"},
+      {"1", "/hml/api/ciot/v3/emitir", "JsonEnvioCIOT_1001.json", "JsonRetEnvioCIOT_1001.json", "A", emitida, ""},
+      {"2", "/hml/api/ciot/v3/consultar", "JsonEnvConsultaCIOT_1001.json", "JsonRetConsultaCIOT_1001.json", "",
+       formatada, "{\n  \"idOperacaoTransporte\": \"\",\n  \"protocolo\": \"\",\n  \"anoDeclaracao\": " + ano + "\n}"},
+      {"3", "/hml/api/ciot/v3/encerrar", "JsonEnvEncerraCIOT_1001.json", "JsonRetEncerraCIOT_1001.json", "E",
+       formatada,
+       "{\n  \"idOperacaoTransporte\": \"\",\n  \"carga\": {\n    \"codigoNatureza\": \"0001\",\n"
+       "    \"codigoTipoCarga\": \"GRANEL_SOLIDO\",\n    \"peso\": 12000.5\n  }\n}"},
+      {"4", "/hml/api/ciot/v3/cancelar", "JsonEnvCancelaCIOT_1001.json", "JsonRetCancelaCIOT_1001.json", "C",
+       formatada, "{\n  \"idOperacaoTransporte\": \"\",\n  \"motivo\": \"\"\n}"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.acao);
@@ -162,10 +186,14 @@ TEST_F(OperacaoCiot, AilogActionsPostTheOperationLogTheExchangeAndStoreTheSituat
     ASSERT_GT(servidor_.ReceivedCount(), 0u) << Linhas(janela_->MemoDados);
     const auto pedido = servidor_.Last();
     EXPECT_EQ(pedido.Header("chaveAcesso"), "TOKEN-EMPRESA");  // the company token, trimmed
+    EXPECT_EQ(Linhas(janela_->MemoDados), caso.memo);
+    // The log page shows the request that went out.
+    if (caso.log.empty())
+      EXPECT_EQ(nlohmann::json::parse(Linhas(janela_->memoLog)), nlohmann::json::parse(pedido.body));
+    else
+      EXPECT_EQ(Linhas(janela_->memoLog), caso.log);
     EXPECT_TRUE(std::filesystem::exists(Log("Envio", caso.envio)));
-    EXPECT_TRUE(std::filesystem::exists(Log("Retorno", caso.retorno)));
-    EXPECT_NE(Linhas(janela_->MemoDados).find("777"), std::string::npos);
-    EXPECT_FALSE(Linhas(janela_->memoLog).empty());
+    EXPECT_EQ(TextoDoArquivoDeLog(Log("Retorno", caso.retorno)), formatada);
     EXPECT_FALSE(dm_->adst_SOPTRANS.Active());
     EXPECT_EQ(Coluna("SITUAC"), caso.situacao);
     EXPECT_EQ(janela_->pgRespostas->currentIndex(), 1);
@@ -248,46 +276,63 @@ TEST_F(OperacaoCiot, CreatesTheLogFoldersEvenWhenNothingIsSent) {
 TEST_F(OperacaoCiot, AnttActionsShowTheReplyAfterWhatStoringItSaid) {
   struct Caso {
     const char* acao;
+    const char* numero;  // the operation, or the transporter for action 5
     const char* caminho;
     const char* resposta;
-    const char* envio;
-    const char* memo;
+    const char* envio;  // "" when the action writes no files
+    std::string memo;
+    std::string log;  // "" for the declaration, whose long request is checked against the wire
     const char* situacao;
   };
   const Caso casos[] = {
-      {"1", "/hml/DeclaracaoOperacaoTransporte", "fora do ar", "JsonEnviaCIOT_1001.json",
-       "Erro ao gravar retorno. \nJSON inválido" "fora do ar", ""},
-      {"3", "/hml/EncerramentoOperacaoTransporte", R"({"Codigo":"110","Protocolo":"P2"})", "JsonEnvEncerraCIOT_1001.json",
-       nullptr, "E"},
-      {"4", "/hml/CancelamentoOperacaoTransporte", R"({"Codigo":"110","Protocolo":"P3"})", "JsonEnvCancelaCIOT_1001.json",
-       nullptr, "C"},
+      {"1", "1001", "/hml/DeclaracaoOperacaoTransporte", "fora do ar", "JsonEnviaCIOT_1001.json",
+       "Erro ao gravar retorno. \nJSON inválidofora do ar", "", ""},
+      // Nothing is stored from a consult; its request names the CIOT and the
+      // year of the operation's start.
+      {"2", "1001", "/hml/ConsultarCIOTGerado", R"({"Codigo":"100","Protocolo":"P1"})",
+       "JsonEnvConsultaCIOT_1001.json", "{\n  \"Codigo\": \"100\",\n  \"Protocolo\": \"P1\"\n}",
+       "{\n  \"CodigoIdentificacaoOperacao\": \"123456789012\",\n  \"AnoDeclaracao\": 2026\n}\n", ""},
+      {"3", "1001", "/hml/EncerramentoOperacaoTransporte", R"({"Codigo":"110","Protocolo":"P2"})",
+       "JsonEnvEncerraCIOT_1001.json", "{\n  \"Codigo\": \"110\",\n  \"Protocolo\": \"P2\"\n}",
+       "{\n  \"CodigoIdentificacaoOperacao\": \"\",\n  \"DadosCarga\": {\n    \"PesoTotalCarga\": \"12000.50\"\n  }\n}\n",
+       "E"},
+      {"4", "1001", "/hml/CancelamentoOperacaoTransporte", R"({"Codigo":"110","Protocolo":"P3"})",
+       "JsonEnvCancelaCIOT_1001.json", "{\n  \"Codigo\": \"110\",\n  \"Protocolo\": \"P3\"\n}",
+       "{\n  \"CodigoIdentificacaoOperacao\": \"\",\n  \"MotivoCancelamento\": \"\"\n}", "C"},
+      // The transporter's situation: argument 4 is the transporter's code.
+      {"5", "000001", "/hml/ConsultarSituacaoTransportador", R"({"Situacao":"ATIVO"})", "",
+       "{\n  \"Situacao\": \"ATIVO\"\n}",
+       "{\n  \"CpfCnpjInteressado\": \"33444555000172\",\n  \"CpfCnpjTransportador\": \"12345678909\",\n"
+       "  \"RNTRCTransportador\": \"012345678\"\n}",
+       ""},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.acao);
     testing::CriaTabelasCiot(empresa_.Path(), {.operacao = {{"COD_CIOT", "123456789012"}}});
     antt_.Script(caso.caminho, ScriptedReply::With(200, caso.resposta));
-    Prepara("1001", caso.acao, "EMPRESA");
+    Prepara(caso.numero, caso.acao, "EMPRESA");
     dm_->sCertificadoPFX_Path = testing::Pki().empresa.pfxModern;
     dm_->sCertificadoPFX_Pass = testing::kPfxPassword;
     dm_->sEmitente_CNPJ = "33444555000172";
     janela_->eIntegraCIOT = TIntegraCIOT::eANTT;
+    const std::size_t antes = antt_.ReceivedCount();
     ExecutaOperacaoCIOT(*janela_, *dm_);
 
-    ASSERT_GT(antt_.ReceivedCount(), 0u) << Linhas(janela_->MemoDados);
-    EXPECT_NE(antt_.Last().clientCertificateSubject, "");
-    const std::string memo = Linhas(janela_->MemoDados);
-    if (caso.memo != nullptr) EXPECT_EQ(memo, caso.memo);
-    EXPECT_NE(memo.find(caso.acao[0] == '1' ? "fora do ar" : "P"), std::string::npos) << memo;
-    EXPECT_TRUE(std::filesystem::exists(Log("Envio", caso.envio)));
-    std::string enviado = AnttUltimoJsonEnvio;
-    platform::ReplaceAll(enviado, "\r\n", "\n");
-    EXPECT_EQ(Linhas(janela_->memoLog), enviado);
-    EXPECT_FALSE(Linhas(janela_->memoLog).empty());
+    ASSERT_EQ(antt_.ReceivedCount(), antes + 1) << Linhas(janela_->MemoDados);
+    const auto pedido = antt_.Last();
+    EXPECT_EQ(pedido.path, caso.caminho);
+    EXPECT_NE(pedido.clientCertificateSubject, "");
+    EXPECT_EQ(Linhas(janela_->MemoDados), caso.memo);
+    if (caso.log.empty())
+      EXPECT_EQ(nlohmann::json::parse(Linhas(janela_->memoLog)), nlohmann::json::parse(pedido.body));
+    else
+      EXPECT_EQ(Linhas(janela_->memoLog), caso.log);
+    if (*caso.envio) EXPECT_TRUE(std::filesystem::exists(Log("Envio", caso.envio)));
     EXPECT_EQ(Coluna("SITUAC"), caso.situacao);
-    EXPECT_EQ(AnttCaminhoWrapper, platform::JoinPath(empresa_.Path(), "WrapperCIOT.exe"));
-    EXPECT_EQ(AnttCaminhoDllGerador, platform::JoinPath(empresa_.Path(), "GeradorCIOTShared_Homologacao.dll"));
     EXPECT_EQ(AnttCnpjInteressado, "33444555000172");
   }
+  EXPECT_EQ(AnttCaminhoWrapper, platform::JoinPath(empresa_.Path(), "WrapperCIOT.exe"));
+  EXPECT_EQ(AnttCaminhoDllGerador, platform::JoinPath(empresa_.Path(), "GeradorCIOTShared_Homologacao.dll"));
 }
 
 TEST_F(OperacaoCiot, TheOperationsProviderRowChoosesProviderEnvironmentAndToken) {

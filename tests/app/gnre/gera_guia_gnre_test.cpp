@@ -327,7 +327,10 @@ TEST_F(GuiaGnreTest, FailingQueryShowsTheSqlErrorAndTheReadFails) {
   ASSERT_EQ(ui.MessageTexts().size(), 1u);
   EXPECT_EQ(ui.MessageTexts()[0].rfind("Erro no SQL: ", 0), 0u) << ui.MessageTexts()[0];
   EXPECT_ANY_THROW(PreencheGuiaGNRE(*dm, *gnre, "7"));
-  EXPECT_EQ(ui.MessageTexts().size(), 2u);
+  ASSERT_EQ(ui.MessageTexts().size(), 2u);
+  // The database's message carries the prefix itself: it shows once.
+  for (const std::string& texto : ui.MessageTexts())
+    EXPECT_EQ(texto.find("Erro no SQL: Erro no SQL"), std::string::npos) << texto;
 }
 
 }  // namespace

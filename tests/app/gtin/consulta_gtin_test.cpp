@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoGravacao{"StoredGtinIsUpdatedInPlace", "7891000100103", "7891000100103", {kLeiteNovo}},
         CasoGravacao{"UnknownGtinStoresTheRefusal", "7890000000091", "7890000000091",
                      {kLeiteAntigo,
-                      {"7890000000091", "", "", "", "12/12/2026 10:00:00", "9494", "0",
+                      // An unknown GTIN has no NCM: it is padded to eight zeros like any other.
+                      {"7890000000091", "", "00000000", "", "12/12/2026 10:00:00", "9494", "0",
                        "GTIN inexistente no Cadastro Centralizado de GTIN"}}},
         // The service sees the digits; the row keeps the argument as given.
         CasoGravacao{"NonDigitsAreConsultedAwayButStored", "78960058-00010", "7896005800010",

@@ -13,7 +13,9 @@
 #include <functional>
 
 #include "app/te_bit_btn2.h"
+#include "platform/ui/qt_ui.h"
 #include "tests/app/gtin/gtin_ambiente.h"
+#include "tests/support/scoped_env.h"
 
 namespace quenlo::testing {
 namespace {
@@ -211,22 +213,94 @@ TEST_F(ConsultaLoteGtinTest, RandomPauseStaysBelowThreeSeconds) {
   }
 }
 
-// Operation 6: the window is modal over the main window, and closing it
-// closes the main window too.
+// Operation 6 for a person: the window is modal over the main window, and
+// closing it closes the main window too.
 TEST_F(ConsultaLoteGtinTest, ClosingTheWindowClosesTheMainWindow) {
+  platform::QtUi pessoa;
+  platform::SetCurrentUi(&pessoa);
   QMainWindow principal;
   principal.show();
-  QTimer::singleShot(0, [] {
+  bool modal = false;
+  QTimer::singleShot(0, [&modal] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* frm = dynamic_cast<TfrmConsultaLoteGTIN*>(w); frm != nullptr && frm->isVisible())
+      if (auto* frm = dynamic_cast<TfrmConsultaLoteGTIN*>(w); frm != nullptr && frm->isVisible()) {
+        modal = frm->isModal();
         frm->btnFechar->click();
+      }
   });
   ConsultaGTINLote(*gtin, DataModule(), principal);
+  platform::SetCurrentUi(&ui);
+  EXPECT_TRUE(modal);
   EXPECT_TRUE(principal.isVisible());  // the close is queued
   QApplication::processEvents();
   EXPECT_FALSE(principal.isVisible());
   EXPECT_TRUE(GtinsConsultados().empty());
 }
+
+struct CasoGravado {
+  const char* nome;
+  const char* escolha;  // QUENLO_UI_CHOICE; null: unset
+  const char* respondida;  // the choice's text; null: no such choice
+  std::vector<std::string> consultados;
+};
+
+class ExecucaoGravadaTest : public ConsultaLoteGtinTest, public ::testing::WithParamInterface<CasoGravado> {};
+
+// Operation 6 with nobody at the screen: the window takes its choice from
+// QUENLO_UI_CHOICE (its default when unset), runs the batch against the
+// service, stores the rows and closes, and the main window closes after it.
+TEST_P(ExecucaoGravadaTest, WindowRunsTheChosenBatchAndTheRunEnds) {
+  const CasoGravado& caso = GetParam();
+  const ScopedEnv escolha("QUENLO_UI_CHOICE", caso.escolha);
+  QMainWindow principal;
+  principal.show();
+  ConsultaLoteGtinOpcoes opcoes;
+  opcoes.pausa = &pausa;
+  opcoes.sorteiaPausaMs = [] { return 0; };
+  ConsultaGTINLote(*gtin, DataModule(), principal, opcoes);
+
+  const auto janela = std::find_if(ui.Interactions().begin(), ui.Interactions().end(),
+                                   [](const auto& i) { return i.what == platform::Interaction::Window; });
+  ASSERT_NE(janela, ui.Interactions().end());
+  EXPECT_EQ(janela->text, "Consulta em Lote GTIN");
+  EXPECT_EQ(janela->answer, caso.respondida ? caso.respondida : "");
+
+  std::vector<std::string> consultados = GtinsConsultados();
+  std::sort(consultados.begin(), consultados.end());
+  EXPECT_EQ(consultados, caso.consultados);
+  std::vector<std::string> gravados = GtinsGravados();
+  gravados.erase(std::remove(gravados.begin(), gravados.end(), "7891000100103"), gravados.end());
+  std::sort(gravados.begin(), gravados.end());
+  EXPECT_EQ(gravados, caso.consultados);
+  // The rows hold the service's answer.
+  for (const LinhaSgtin& linha : LinhasSgtin()) {
+    if (linha.GTIN == "7890000000015") {
+      EXPECT_EQ(linha.DESCRICAO, "FILME STRETCH");
+    }
+  }
+  EXPECT_FALSE(ui.WaitShown());
+
+  QApplication::processEvents();
+  EXPECT_FALSE(principal.isVisible());
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_EQ(dynamic_cast<TfrmConsultaLoteGTIN*>(w), nullptr) << "the batch window was not freed";
+}
+
+const std::vector<std::string> kTodosOsTipos = {"17896005800017", "7890000000015", "7890000000022",
+                                                "7896005800010"};
+const std::vector<std::string> kEmbalagens = {"7890000000015", "7890000000022"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ExecucaoGravadaTest,
+    ::testing::Values(
+        CasoGravado{"UnsetTakesTheDefault", nullptr, "Todos os Tipos de Produto (1, 5, A, T, B, L)", kTodosOsTipos},
+        CasoGravado{"EmptyTakesTheDefault", "", "Todos os Tipos de Produto (1, 5, A, T, B, L)", kTodosOsTipos},
+        CasoGravado{"All", "all", "Todos os Tipos de Produto (1, 5, A, T, B, L)", kTodosOsTipos},
+        CasoGravado{"TypeCode", "L", "L - Embalagem", kEmbalagens},
+        CasoGravado{"TypeCodeInLowerCase", " l ", "L - Embalagem", kEmbalagens},
+        CasoGravado{"ShownText", "1 - Mercadoria para Revenda", "1 - Mercadoria para Revenda", {"7896005800010"}},
+        CasoGravado{"NotOfferedConsultsNothing", "Z", nullptr, {}}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace
 }  // namespace quenlo::testing

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/rest/ailog_ciot_api.h"
+#include "app/rest/json_limitado.h"
 #include "app/rest/envio_rest.h"
 #include "platform/db/connection.h"
 #include "platform/error.h"
@@ -212,6 +213,14 @@ TEST(AilogFormatacao, MessagesForDisplayAndPrettyPrinting) {
   EXPECT_EQ(TAilogCiotApiV3::FormatarJSON(R"({"a":[1,{"b":"ç"}]})"),
             "{\n  \"a\": [\n    1,\n    {\n      \"b\": \"ç\"\n    }\n  ]\n}");
   EXPECT_EQ(TAilogCiotApiV3::FormatarJSON("{quebrado"), "{quebrado");
+  // Nesting beyond the limit is shown as received instead of exhausting the stack.
+  for (const std::string aninhada : {std::string(100000, '[') + std::string(100000, ']'),
+                                     "{\"mensagem\":" + std::string(5000, '[') + std::string(5000, ']') + "}"}) {
+    EXPECT_EQ(TAilogCiotApiV3::FormatarJSON(aninhada), aninhada);
+    EXPECT_EQ(TAilogCiotApiV3::FormatarMensagensJson(aninhada), aninhada);
+  }
+  const std::string noLimite = std::string(kProfundidadeMaximaJson, '[') + std::string(kProfundidadeMaximaJson, ']');
+  EXPECT_NE(TAilogCiotApiV3::FormatarJSON(noLimite), noLimite);  // still formatted
 
   struct Valor {
     std::int64_t unidades;

@@ -127,6 +127,30 @@ TEST_F(AnttCiotApi, RequestThatIsNoJsonIsNotSent) {
   EXPECT_FALSE(std::filesystem::exists(AnttArquivoRetornoJson));
 }
 
+// A CIOT number is written bare; leading zeros are part of it and the
+// request goes out exactly as built.
+TEST_F(AnttCiotApi, CiotNumberWithLeadingZerosIsSentUnchanged) {
+  servidor_.Script("/hml/pefServices/api/ConsultarCIOTGerado", ScriptedReply::With(200, "{}"));
+  for (const std::string requisicao :
+       {"{\r\n  \"CodigoIdentificacaoOperacao\": 000111222333,\r\n  \"AnoDeclaracao\": 2026\r\n}\r\n",
+        "{\"IdOperacaoTransporte\": 0, \"Valor\": -007.50, \"Texto\": \"00[{\"}"}) {
+    SCOPED_TRACE(requisicao);
+    EXPECT_EQ(TAnttCiotApi::ConsultarCIOTGerado(TAnttAmbiente::aaHomologacao, operacao_, requisicao, "", "", ""),
+              "{}");
+    EXPECT_EQ(servidor_.Last().body, requisicao);
+  }
+}
+
+// The formatter must not recurse without bound on a hostile reply: beyond
+// the nesting limit the reply is shown, logged and refused as received.
+TEST_F(AnttCiotApi, DeeplyNestedReplyIsShownAsReceived) {
+  const std::string aninhada = std::string(100000, '[') + std::string(100000, ']');
+  servidor_.Script("/hml/pefServices/api/CancelamentoOperacaoTransporte", ScriptedReply::With(200, aninhada));
+  EXPECT_EQ(TAnttCiotApi::CancelamentoOperacaoTransporte(TAnttAmbiente::aaHomologacao, operacao_, "{}", "", "", ""),
+            aninhada);
+  EXPECT_EQ(ReadFileBytes(AnttArquivoRetornoJson), kBom + aninhada);
+}
+
 TEST_F(AnttCiotApi, TransporterConsultsAreNotLoggedToFiles) {
   struct Caso {
     const char* caminho;

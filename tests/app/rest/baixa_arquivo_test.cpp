@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "app/rest/http_get.h"
@@ -49,8 +50,9 @@ TEST(BaixaArquivo, WritesWhateverTheServerAnswers) {
     TempDir pasta;
     const std::string arquivo = pasta / "PTemp1.png";
     EXPECT_EQ(BaixaArquivo(servidor.Url("/api/gtin/1"), arquivo), caso.baixou) << caso.nome;
-    EXPECT_TRUE(std::filesystem::exists(arquivo)) << caso.nome;
-    EXPECT_EQ(ReadFileBytes(arquivo), caso.conteudo) << caso.nome;
+    // A failed download leaves no file behind.
+    EXPECT_EQ(std::filesystem::exists(arquivo), caso.baixou) << caso.nome;
+    if (caso.baixou) EXPECT_EQ(ReadFileBytes(arquivo), caso.conteudo) << caso.nome;
     EXPECT_EQ(servidor.Received().front().method, "GET") << caso.nome;
     EXPECT_EQ(servidor.Received().front().Header("User-Agent"), AgenteDoPrograma()) << caso.nome;
   }
@@ -73,11 +75,43 @@ TEST(BaixaArquivo, FailsWithoutAServerOrAWritableFile) {
   }
   TempDir pasta;
   EXPECT_FALSE(BaixaArquivo(semServidor, pasta / "a.png"));
-  EXPECT_EQ(ReadFileBytes(pasta / "a.png"), "");
+  EXPECT_FALSE(std::filesystem::exists(pasta / "a.png"));
 
   FakeServer servidor(HttpSimples());
   servidor.Script("/b", ScriptedReply::With(200, "bytes"));
   EXPECT_FALSE(BaixaArquivo(servidor.Url("/b"), pasta / "pasta-que-nao-existe/b.png"));
+}
+
+// A huge or a slow answer is cut off at the download's limits: it counts as
+// not found and no partial file stays, and an old file of that name goes too.
+TEST(BaixaArquivo, AnswerBeyondItsLimitsIsCutOffWithoutAPartialFile) {
+  const LimitesDownload limites{1000, 700};
+  ScriptedReply lenta = ScriptedReply::With(200, "PNG...");
+  lenta.delayMs = 2000;
+  const struct {
+    const char* nome;
+    ScriptedReply resposta;
+  } casos[] = {
+      {"too large", ScriptedReply::With(200, std::string(5000, 'x'))},
+      {"just over", ScriptedReply::With(200, std::string(1001, 'x'))},
+      {"too slow", lenta},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    FakeServer servidor(HttpSimples());
+    servidor.Script("/a", caso.resposta);
+    TempDir pasta;
+    testing::WriteFileBytes(pasta / "x.png", "antigo");
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_FALSE(BaixaArquivo(servidor.Url("/a"), pasta / "x.png", limites));
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(1800));
+    EXPECT_FALSE(std::filesystem::exists(pasta / "x.png"));
+  }
+  FakeServer servidor(HttpSimples());
+  servidor.Script("/a", ScriptedReply::With(200, std::string(1000, 'x')));
+  TempDir pasta;
+  EXPECT_TRUE(BaixaArquivo(servidor.Url("/a"), pasta / "x.png", limites));
+  EXPECT_EQ(ReadFileBytes(pasta / "x.png").size(), 1000u);
 }
 
 TEST(BaixaArquivo, StopsFollowingARedirectionLoop) {

@@ -200,5 +200,50 @@ TEST_F(ExchangeTest, ClientCertificateIsPresentedWhenGiven) {
   EXPECT_FALSE(refused.Ok());
 }
 
+// Every reply is bounded: beyond the limit the exchange fails with a clear
+// text instead of holding the whole body; a streamed body arrives in blocks.
+TEST_F(ExchangeTest, RepliesBeyondTheLimitFailAndStreamedBodiesArriveInBlocks) {
+  FakeServer server(Trusted());
+  server.Script("/big", ScriptedReply::With(200, std::string(300000, 'x')));
+  ExchangeRequest r = Request(server.Url("/big"));
+  r.maxBodyBytes = 100000;
+  std::string body;
+  const ExchangeResult large = Exchange().Perform(r, body);
+  EXPECT_EQ(large.failure, FailureKind::TooLarge);
+  EXPECT_LE(body.size(), 100000u);
+  EXPECT_EQ(WinInetFailureText(large), "Erro: 12004 - A resposta excede o limite de 100000 bytes");
+  EXPECT_EQ(kDefaultMaxBodyBytes, 32 * 1024 * 1024);
+
+  r.maxBodyBytes = 300000;
+  std::string streamed;
+  int blocks = 0;
+  r.bodySink = [&](std::string_view block) {
+    streamed.append(block);
+    ++blocks;
+    return true;
+  };
+  body.clear();
+  EXPECT_TRUE(Exchange().Perform(r, body).Ok());
+  EXPECT_EQ(streamed, std::string(300000, 'x'));
+  EXPECT_GT(blocks, 1);
+  EXPECT_TRUE(body.empty());
+
+  r.bodySink = [](std::string_view) { return false; };
+  EXPECT_EQ(Exchange().Perform(r, body).failure, FailureKind::Other);
+}
+
+// An installer must learn which certificate was refused, to know what to
+// put in the trusted folder.
+TEST_F(ExchangeTest, RefusedServerCertificateIsNamed) {
+  FakeServer untrusted(testing::UntrustedServerOptions());
+  std::string body;
+  const ExchangeResult result = Exchange().Perform(Request(untrusted.Url("/")), body);
+  ASSERT_EQ(result.failure, FailureKind::ServerCertificate);
+  const std::string text = WinInetFailureText(result);
+  EXPECT_EQ(text.rfind("Erro: 12175 - Um ou mais erros", 0), 0u) << text;
+  for (const char* part : {"certificado do servidor: \"", "emitido por \"", "motivo: ", "CN="})
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+}
+
 }  // namespace
 }  // namespace quenlo::platform::http

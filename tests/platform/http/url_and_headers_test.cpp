@@ -65,6 +65,9 @@ TEST(WinInetErrorText, FixedTextsAndUnknownCodes) {
             "(SSL) enviado pelo servidor");
   EXPECT_EQ(WinInetErrorText(12999), "Erro: 12999 - ");
   EXPECT_EQ(WinInetErrorText(0), "");
+  // Codes outside the table show the HTTP library's reason; the table wins.
+  EXPECT_EQ(WinInetErrorText(12004, "Failed writing body"), "Erro: 12004 - Failed writing body");
+  EXPECT_EQ(WinInetErrorText(12002, "Timeout was reached"), "Erro: 12002 - TimeOut de Requisição");
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include "platform/error.h"
 #include "platform/report/interleaved_2of5.h"
 #include "platform/ui/qt_ui.h"
+#include "platform/ui/recording_ui.h"
 #include "platform/ui/ui.h"
 #include "tests/support/pdf_words.h"
 #include "tests/support/gui_application.h"
 #include "tests/support/message_of.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenlo::platform::report {
@@ -100,6 +102,9 @@ TEST(ReportOutputTest, UnwritablePdfFileIsReported) {
 TEST(ReportOutputTest, DirectPrintToFileSkipsTheDialogWhenHeadless) {
   testing::GuiApplication();
   testing::TempDir dir;
+  RecordingUi recorded;
+  recorded.SetEcho(false);
+  SetCurrentUi(&recorded);
   Document doc{"Guia", {SamplePage("Impresso")}};
   PrintOptions options;
   options.preview = false;
@@ -107,9 +112,14 @@ TEST(ReportOutputTest, DirectPrintToFileSkipsTheDialogWhenHeadless) {
   options.copies = 2;
   options.outputFile = dir / "impressora.pdf";
   const PrintOutcome outcome = Print(doc, options);
+  SetCurrentUi(nullptr);
   EXPECT_FALSE(outcome.cancelled);
   EXPECT_EQ(outcome.pagesPainted, 1);
   EXPECT_NE(FindWord(ReadPdfWords(options.outputFile), "Impresso"), nullptr);
+  // The print dialog took its default answer: print with the printer as set.
+  ASSERT_EQ(recorded.Interactions().size(), 1u);
+  EXPECT_EQ(recorded.Interactions()[0].what, Interaction::Window);
+  EXPECT_EQ(recorded.Interactions()[0].text, "Imprimir");
 }
 
 TEST(ReportOutputTest, UnknownPrinterIsReportedByName) {
@@ -122,14 +132,35 @@ TEST(ReportOutputTest, UnknownPrinterIsReportedByName) {
             "Impressora não encontrada: Impressora-Que-Nao-Existe");
 }
 
-TEST(ReportOutputTest, HeadlessPreviewDrawsThePagesAndReturns) {
+// A recorded run saves the preview as a PDF file instead of showing it,
+// and says where.
+TEST(ReportOutputTest, HeadlessPreviewIsSavedAsAPdfAndReturns) {
   testing::GuiApplication();
+  testing::TempDir dir;
+  const testing::ScopedEnv previews("QUENLO_UI_PREVIEW_DIR", dir.Path());
+  RecordingUi recorded;
+  SetCurrentUi(&recorded);
   Document doc{"Guia", {SamplePage("Visualizar"), SamplePage("Outra")}};
   PrintOptions options;
   options.preview = true;
+  ::testing::internal::CaptureStderr();
   const PrintOutcome outcome = Print(doc, options);
+  const std::string output = ::testing::internal::GetCapturedStderr();
+  SetCurrentUi(nullptr);
   EXPECT_EQ(outcome.pagesPainted, 2);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  ASSERT_FALSE(recorded.Interactions().empty());
+  const std::string pdf = recorded.Interactions().back().answer;
+  EXPECT_EQ(output, "[ui] preview: " + pdf + "\n");
+  EXPECT_TRUE(pdf.starts_with(dir.Path() + "/Guia-")) << pdf;
+  const auto words = ReadPdfWords(pdf);
+  const auto* first = FindWord(words, "Visualizar");
+  const auto* second = FindWord(words, "Outra");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->page, 1);
+  EXPECT_EQ(second->page, 2);
 }
 
 TEST(ReportOutputTest, PreviewForAPersonIsModalUntilClosed) {

@@ -105,6 +105,45 @@ TEST(QtUiTest, EndRunStopsTheEventLoopAndMessagesReturnAtOnce) {
   EXPECT_FALSE(watch.Seen());
 }
 
+// A modal dialog the person answers; the Ui must wait for the person and
+// never answer for them.
+class DialogWindow final : public ModalWindow {
+ public:
+  std::string ModalTitle() const override { return "Janela"; }
+  std::vector<ModalChoice> ModalChoices() const override { return {{"all", "Todos"}}; }
+  bool ExecModal() override {
+    ++shown;
+    QDialog dialog;
+    return dialog.exec() == QDialog::Accepted;
+  }
+  bool AnswerModal(int) override {
+    ADD_FAILURE() << "a person answers this window";
+    return true;
+  }
+  int shown = 0;
+};
+
+TEST(QtUiTest, ModalWindowWaitsForThePersonUntilTheRunEnds) {
+  TestApplication();
+  QtUi ui;
+  DialogWindow window;
+  {
+    ModalWatch accept(50, [](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+    EXPECT_TRUE(ui.RunModal(window));
+    EXPECT_TRUE(accept.Seen());
+  }
+  {
+    ModalWatch close(50);
+    EXPECT_FALSE(ui.RunModal(window));
+    EXPECT_TRUE(close.Seen());
+  }
+  EXPECT_EQ(window.shown, 2);
+  ui.EndRun();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ui.RunModal(window));
+  EXPECT_EQ(window.shown, 2);
+}
+
 TEST(QtUiTest, ChooseReturnsTheChosenRowOrMinusOne) {
   TestApplication();
   QtUi ui;

@@ -223,7 +223,10 @@ TEST_F(ProviderATM, FailuresOfTheCallBecomeCodedEvents) {
 TEST_F(ProviderATM, AMailBackWithoutDocumentRaisesAndLeavesTheComponentIdle) {
   ane->Configuracoes().Geral().SetTipoDoc(tdAddBackMail);
   Selecionar(segATM);
-  EXPECT_NE(MessageOf<EFiscDFeException>([&] { ane->Enviar(); }), "no exception");
+  // No count check guards a mail-back: building the request finds no item 0
+  // in the document list, before anything is sent.
+  EXPECT_EQ(MessageOf<EFiscDFeException>([&] { ane->Enviar(); }), "Índice da lista fora dos limites (0)");
+  EXPECT_TRUE(Envio().Erros.empty());
   EXPECT_EQ(ane->Status(), stANeIdle);
   EXPECT_EQ(seguro->ReceivedCount(), 0u);
 }

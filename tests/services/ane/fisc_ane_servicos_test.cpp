@@ -23,29 +23,53 @@ TEST_F(ListaDeServicosANe, EmbeddedListHasEachInsurerWithOneEndpointForBothEnvir
   const std::string lista = LoadEmbeddedResource("FiscANeServicos");
   EXPECT_EQ(lista.substr(0, lista.find('\n')), ";;;;;;;;;;;;;; ENDERECOS DO ANe ;;;;;;;;;;;;;;;;");
 
+  // ELT publishes no host we can vouch for: its URL ships empty, for the
+  // user to configure in a list beside the program.
   struct Caso {
     TSeguradora seguradora;
-    std::string esquema;  // how the insurer's service is reached
-    std::string caminho;
+    std::string url;
   };
   const std::vector<Caso> casos = {
-      {segATM, "https://", "/20/index.soap?wsdl"},
-      {segELT, "http://", "/ELTAverbaService/ELTAverbaService.svc?wsdl"},
-      {segPortoSeguro, "https://", "/php/conn.php"},
+      {segATM, "https://webserver.averba.com.br/20/index.soap?wsdl"},
+      {segELT, ""},
+      {segPortoSeguro, "https://www.averbeporto.com.br/php/conn.php"},
   };
   for (const Caso& caso : casos) {
-    SCOPED_TRACE(caso.caminho);
+    SCOPED_TRACE(caso.url);
     TFiscANeProvider& p = Selecionar(caso.seguradora);
     const TConfigWebServices& ws = p.ConfigWebServices();
-    const std::string url = ws.Producao.Enviar;
-    EXPECT_EQ(url.rfind(caso.esquema, 0), 0u) << url;
-    ASSERT_GE(url.size(), caso.caminho.size());
-    EXPECT_EQ(url.substr(url.size() - caso.caminho.size()), caso.caminho);
-    EXPECT_EQ(ws.Homologacao.Enviar, url);
-    EXPECT_EQ(ws.Producao.Consultar, url);
-    EXPECT_EQ(ws.Homologacao.Consultar, url);
+    EXPECT_EQ(ws.Producao.Enviar, caso.url);
+    EXPECT_EQ(ws.Homologacao.Enviar, caso.url);
+    EXPECT_EQ(ws.Producao.Consultar, caso.url);
+    EXPECT_EQ(ws.Homologacao.Consultar, caso.url);
     EXPECT_EQ(ws.Producao.SoapAction + ws.Producao.NameSpace + p.ConfigGeral().Params.AsString(),
               "");
+  }
+}
+
+TEST_F(ListaDeServicosANe, EltWithTheShippedListAsksForItsUrlAndSendsNothing) {
+  struct Caso {
+    std::string ambiente;
+    std::string mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {"1", "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a Seguradora."},
+      {"2", "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a Seguradora."},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.ambiente);
+    ane->Configuracoes().WebServices().SetAmbienteCodigo(caso.ambiente);
+    ane->Documentos().Clear();
+    Selecionar(segELT);
+    NovoDocumento("<CTe/>");
+
+    ASSERT_TRUE(ane->Enviar());
+
+    ASSERT_EQ(Envio().Erros.Count(), 1u);
+    EXPECT_EQ(Envio().Erros[0].Codigo, "X999");
+    EXPECT_EQ(Envio().Erros[0].Descricao, caso.mensagem);
+    EXPECT_FALSE(Envio().Sucesso);
+    EXPECT_EQ(aberto->ReceivedCount() + seguro->ReceivedCount(), 0u);
   }
 }
 

@@ -42,8 +42,8 @@ TEST(FormatosGuiaTest, ReferencePeriodJoinsNameMonthAndYear) {
       {"4", "122023", "2o Decêndio-12/2023"}, {"5", "122023", "3o Decêndio-12/2023"},
       {"7", "072024", "-07/2024"},        // unknown period: no name
       {"x", "072024", "Mensal-07/2024"},  // not a number reads as 0
-      {"", "072024", "-07/2024"},         // no period: no name
-      {"", "", ""},
+      {"", "072024", "Mensal-07/2024"},   // blank reads as 0 too
+      {" ", "", "Mensal"},
       {"0", "2024", "Mensal-/2024"},
   };
   for (const Case& c : cases) {
@@ -94,8 +94,10 @@ TEST(FormatosGuiaTest, AmountBoxesShowWhatIsDue) {
        {"R$ 100,00", "", "", "", "R$ 100,00"}},
       {"interest and fine add their FCP share", 100, 2, 1.5, 0.5, 3, 1, 108,
        {"R$ 100,00", "R$ 2,00", "R$ 2,00", "R$ 4,00", "R$ 108,00"}},
-      {"FCP interest alone still shows", 100, 0, 0, 5, 0, 2, 107,
-       {"R$ 100,00", "", "R$ 5,00", "R$ 2,00", "R$ 107,00"}},
+      {"an FCP share alone leaves its box empty", 100, 0, 0, 5, 0, 2, 107,
+       {"R$ 100,00", "", "", "", "R$ 107,00"}},
+      {"interest without fine, fine without interest", 100, 0, 0, 0, 4, 1, 105,
+       {"R$ 100,00", "", "", "R$ 5,00", "R$ 105,00"}},
       {"a guide without total adds its parts", 100, 2, 1, 0, 3, 0, 0,
        {"R$ 100,00", "R$ 2,00", "R$ 1,00", "R$ 3,00", "R$ 106,00"}},
       {"zero principal still printed", 0, 0, 0, 0, 0, 0, 0, {"R$ 0,00", "", "", "", "R$ 0,00"}},

@@ -85,7 +85,6 @@ TEST(GuiaRetratoTest, EveryFieldIsPrintedInItsBoxOnTheThreeCopies) {
   EsperaNasTresVias(page, "Mensal-07/2024", 480, 104, 110, 27);
   EsperaNasTresVias(page, "001", 589, 104, 110, 27);
   EsperaNasTresVias(page, "R$ 1.234,56", 480, 130, 219, 27);
-  EsperaNasTresVias(page, "R$ 5,00", 480, 182, 219, 27);  // FCP interest alone
   EsperaNasTresVias(page, "R$ 1.239,56", 480, 234, 219, 27);
   EsperaNasTresVias(page, "ICMS 110/07", 0, 145, 481, 53);
   EsperaNasTresVias(page, "Outros", 0, 145, 481, 53);
@@ -96,8 +95,10 @@ TEST(GuiaRetratoTest, EveryFieldIsPrintedInItsBoxOnTheThreeCopies) {
   // The memo of complementary information keeps its lines.
   EXPECT_EQ(TextosIguais(page, "Primeira observação\r\nSegunda observação").size(), 3u);
 
-  // Amount boxes with nothing due stay empty.
-  for (double top : {156.0, 208.0}) {
+  // Amount boxes with nothing due stay empty; so does "Juros", whose FCP
+  // share of 5,00 prints nothing while the interest itself is zero.
+  EXPECT_TRUE(TextosIguais(page, "R$ 5,00").empty());
+  for (double top : {156.0, 182.0, 208.0}) {
     for (const Text& t : Todos<Text>(page))
       if (t.rect.left > 480 && t.rect.left < 700 && t.rect.top > top + 10 && t.rect.top < top + 27 && t.rect.top < 261)
         EXPECT_EQ(t.text, "") << "box at " << top;

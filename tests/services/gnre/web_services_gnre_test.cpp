@@ -18,6 +18,7 @@
 #include "tests/fakes/gnre_fake.h"
 #include "tests/fakes/pki/test_pki.h"
 #include "tests/services/gnre/guia_exemplo.h"
+#include "tests/support/message_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenlo::testing {
@@ -171,6 +172,9 @@ TEST_F(GnreWebServicesTest, WaitAndRetriesFollowTheConfiguration) {
       {"estimated time larger", 5000, 2000, 5000},
       {"configured wait larger", 5000, 8000, 8000},
       {"negative estimate", -1, 300, 300},
+      // The reply's estimate is capped; a configured wait is the company's.
+      {"estimate beyond the cap", 3'600'000, 2000, kEsperaMaximaTempoEstimadoMs},
+      {"configured wait beyond the cap", 5000, 90'000, 90'000},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -211,6 +215,40 @@ TEST_F(GnreWebServicesTest, RefusedBatchAndEmptyReceipt) {
   ScriptRecepcao(100, "", 0);
   EXPECT_TRUE(gnre->Enviar());
   EXPECT_EQ(servidor->ReceivedCount(), 1u);
+}
+
+// A reply without a readable receipt says what was wrong with it instead of
+// failing with an empty reason.
+TEST_F(GnreWebServicesTest, AnUnreadableBatchReplySaysWhatWasWrong) {
+  struct Caso {
+    const char* nome;
+    std::string resposta;
+    std::string mensagem;  // the whole message, or its start when `inicio`
+    bool inicio;
+  } casos[] = {
+      {"empty reply", "", "Resposta vazia do serviço GNRE de recepção de lote.", false},
+      {"blank reply", " \r\n", "Resposta vazia do serviço GNRE de recepção de lote.", false},
+      {"not XML", "<html><body>Servico indisponivel",
+       "Resposta ilegível do serviço GNRE de recepção de lote: ", true},
+      {"XML without the receipt", GnreEnvelope("GnreLoteRecepcao", "processarResponse", "<outro/>"),
+       "Resposta do serviço GNRE de recepção de lote sem o retorno do lote (TRetLote_GNRE).", false},
+      {"refusal without a description", GnreReciboLote(215, "", "", 0),
+       "Lote GNRE não recebido: código 215 sem descrição.", false},
+  };
+  AdicionarGuias(1);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    servidor->ClearReceived();
+    servidor->Script(kGnrePathRecepcao, ScriptedReply::With(200, c.resposta));
+    const std::string mensagem = MessageOf<EFiscDFeException>([&] { gnre->Enviar(); });
+    if (c.inicio) {
+      EXPECT_EQ(mensagem.rfind(c.mensagem, 0), 0u) << mensagem;
+      EXPECT_GT(mensagem.size(), c.mensagem.size()) << "the parser's own message follows";
+    } else {
+      EXPECT_EQ(mensagem, c.mensagem);
+    }
+    EXPECT_EQ(servidor->ReceivedCount(), 1u);  // no result consult
+  }
 }
 
 TEST_F(GnreWebServicesTest, BatchSizeLimits) {

@@ -50,7 +50,6 @@ class GtinConsulta : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteFileBytes(programa / "ca/ca.pem", ReadFileBytes(Pki().caCertPem));
-    WriteFileBytes(schemas / "consGTIN_v1.00.xsd", "<xs:schema/>");
     FakeServerOptions opcoes;
     opcoes.certificateFile = Pki().serverCertPem;
     opcoes.keyFile = Pki().serverKeyPem;
@@ -73,7 +72,7 @@ class GtinConsulta : public ::testing::Test {
     c.Geral().SetSSLHttpLib(httpWinHttp);
     c.Certificados().SetArquivoPFX(Pki().empresa.pfxModern);
     c.Certificados().SetSenha(kPfxPassword);
-    c.Arquivos().SetPathSchemas(schemas.Path());
+    c.Arquivos().SetPathSchemas(SourceDir() + "/data/schemas/gtin");  // the set the program ships
     c.Arquivos().SetPathSalvar(pasta / "salvos");
     c.Geral().SetSalvar(false);
     c.WebServices().SetUF("RS");
@@ -84,7 +83,6 @@ class GtinConsulta : public ::testing::Test {
 
   TempDir programa;
   VariavelAmbiente envPrograma{"QUENLO_PROGRAM_DIR", programa.Path()};
-  TempDir schemas;
   TempDir pasta;
   platform::ManualClock relogio{platform::DateTime::Encode(2024, 5, 15, 10, 30, 0)};
   std::unique_ptr<FakeServer> servidor;
@@ -140,7 +138,7 @@ TEST_F(GtinConsulta, ANewConsultClearsThePreviousReply) {
   const TGTINConsulta& c = gtin->WebServices().Consulta();
   EXPECT_EQ(c.cStat(), 9494);
   EXPECT_EQ(c.xProd(), "");
-  EXPECT_EQ(c.NCM(), "");
+  EXPECT_EQ(c.NCM(), "00000000");  // an absent NCM is padded like any other
   EXPECT_EQ(c.CEST(), "");
   EXPECT_EQ(c.tpGTIN(), 0);
 }
@@ -169,8 +167,7 @@ TEST_F(GtinConsulta, ReplyContentIsReadIntact) {
       {"reply escaped as text", escapado(ret("P&Q", "1006302")), "P&Q", "01006302"},
       {"seven-digit NCM", ret("A", "1006302"), "A", "01006302"},
       {"nine-digit NCM", ret("A", "100630219"), "A", "10063021"},
-      {"no NCM", ret("A", ""), "A", ""},
-      {"no retConsGTIN", "<outro/>", "", ""},
+      {"no NCM", ret("A", ""), "A", "00000000"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -179,6 +176,72 @@ TEST_F(GtinConsulta, ReplyContentIsReadIntact) {
     EXPECT_EQ(gtin->WebServices().Consulta().xProd(), caso.xProd);
     EXPECT_EQ(gtin->WebServices().Consulta().NCM(), caso.NCM);
   }
+}
+
+// A reply that can't be read must fail loudly: its empty fields would
+// otherwise be stored over a good row.
+TEST_F(GtinConsulta, UnreadableReplyFailsWithItsFieldsCleared) {
+  const std::string semCStat =
+      "<retConsGTIN xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><verAplic>X</verAplic>"
+      "<xMotivo>M</xMotivo></retConsGTIN>";
+  const std::string entidade =
+      "<!DOCTYPE r [<!ENTITY xxe \"INJETADO\">]><retConsGTIN xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+      "versao=\"1.00\"><cStat>9490</cStat><xProd>&xxe;</xProd></retConsGTIN>";
+  const struct {
+    const char* nome;
+    std::string corpo;  // whole HTTP body
+  } casos[] = {
+      {"no retConsGTIN", RespostaSoapGtin("<outro/>")},
+      {"empty result", RespostaSoapGtin("")},
+      {"empty body", ""},
+      {"malformed", RespostaSoapGtin("<retConsGTIN><cStat>9490</cStat>")},
+      {"not XML", "garbage \x01\x02 garbage"},
+      {"no cStat", RespostaSoapGtin(semCStat)},
+      {"entity declared", RespostaSoapGtin(entidade)},
+      {"entity declared, escaped as text",
+       RespostaSoapGtin(SubstituirTodos(SubstituirTodos(SubstituirTodos(entidade, "&", "&amp;"), "<", "&lt;"), ">",
+                                        "&gt;"))},
+  };
+  GtinRegistrado produto{"ARROZ", "10063021", "", 13};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    servidor->ScriptSequence(kGtinCaminho,
+                             {ScriptedReply::With(200, RespostaSoapGtin(RetConsGtin("7891234567895", &produto))),
+                              ScriptedReply::With(200, caso.corpo)});
+    ASSERT_TRUE(gtin->Consultar("7891234567895"));  // a good reply first
+    ASSERT_EQ(gtin->WebServices().Consulta().xProd(), "ARROZ");
+    EXPECT_EQ(MessageOf<EFiscDFeException>([&] { gtin->Consultar("7891234567895"); }),
+              "Resposta inválida do serviço de consulta GTIN: o retorno (retConsGTIN) está ausente ou ilegível.");
+    const TGTINConsulta& c = gtin->WebServices().Consulta();
+    EXPECT_EQ(c.xProd(), "");
+    EXPECT_EQ(c.cStat(), 0);
+    EXPECT_EQ(gtin->Status(), stGTINIdle);
+  }
+}
+
+// The shipped schema set accepts what the program sends and what the
+// service answers (checked by an independent validator).
+TEST_F(GtinConsulta, ShippedSchemasValidateRequestAndReplies) {
+  const std::string xsd = SourceDir() + "/data/schemas/gtin/";
+  gtin->Configuracoes().Geral().SetSalvar(true);
+  ASSERT_TRUE(gtin->Consultar("7891234567895"));
+  auto valida = [&](const std::string& esquema, const std::string& arquivo) {
+    return std::system(("xmllint --noout --schema " + xsd + esquema + " " + arquivo + " 2>/dev/null").c_str());
+  };
+  EXPECT_EQ(valida("consGTIN_v1.00.xsd", pasta / "salvos/7891234567895-cons-gtin.xml"), 0);
+  GtinRegistrado produto{"FEIJAO E ARROZ", "10063021", "1700100", 13};
+  const struct {
+    const char* nome;
+    std::string ret;
+  } respostas[] = {{"known", RetConsGtin("7891234567895", &produto)},
+                   {"unknown", RetConsGtin("7890000000000", nullptr)}};
+  for (const auto& r : respostas) {
+    SCOPED_TRACE(r.nome);
+    WriteFileBytes(pasta / "ret.xml", r.ret);
+    EXPECT_EQ(valida("retConsGTIN_v1.00.xsd", pasta / "ret.xml"), 0);
+  }
+  WriteFileBytes(pasta / "ret.xml", "<retConsGTIN xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"/>");
+  EXPECT_NE(valida("retConsGTIN_v1.00.xsd", pasta / "ret.xml"), 0);  // the set does check
 }
 
 TEST_F(GtinConsulta, SavesRequestAndReplyUnderTheGtin) {
