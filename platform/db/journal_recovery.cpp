@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -116,7 +117,9 @@ JournalRecovery RecoverInterruptedWrite(BinaryFile& table, const std::string& jo
     std::string path = journalled.path;
     if (path.find('/') == std::string::npos) path = JoinPath(ExtractFileDir(journalPath), path);
     journalled.path = path;
-    if (path == table.Path()) {
+    // The table's own handle: closing another one would drop the header lock.
+    std::error_code error;
+    if (path == table.Path() || std::filesystem::equivalent(path, table.Path(), error)) {
       journalled.file = &table;
       continue;
     }

@@ -9,7 +9,9 @@
 //   QUENLO_KILL_SEED=<seed> QUENLO_KILLS=1 tests/platform/db/kill/test_platform_db_kill
 // (QUENLO_KILLS: how many kills, default 200; QUENLO_KILL_SEED: the first
 // seed, default 1). A failing kill's files, as the killed writer left them,
-// are kept in kill_failures/<seed>/ beside the test.
+// are kept in kill_failures/<seed>/ beside the test. Every other kill that
+// cut a row midway is also read as it was left, before the engine mends it:
+// both readers must read it without error.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -189,7 +191,7 @@ TEST(KillHarness, EveryKillLeavesTheTablesWholeForEveryReader) {
   for (auto& w : workers) w.join();
 
   std::cout << "kills and the engine's checks: " << seconds() << "\n";
-  std::vector<std::string> folders;
+  std::vector<std::string> folders, rawFolders;
   std::map<std::string, const Kill*> killIn;
   for (const Kill& kill : done) {
     seeds << kill.seed << (kill.journalled ? " killed midway through a write\n" : " killed between writes\n");
@@ -198,6 +200,9 @@ TEST(KillHarness, EveryKillLeavesTheTablesWholeForEveryReader) {
       if (fs::exists(kill.dir + "/as_left")) CopyTables(kill.dir + "/as_left", "kill_failures/" + std::to_string(kill.seed));
     }
     folders.push_back(kill.dir);
+    // Before the engine mends it, a row cut midway must still be readable
+    // by others (no page past the end, no torn page): checked every other kill.
+    if (kill.journalled && kill.seed % 2 == 0) rawFolders.push_back(kill.dir + "/as_left");
     killIn[kill.dir] = &kill;
   }
 
@@ -212,6 +217,7 @@ TEST(KillHarness, EveryKillLeavesTheTablesWholeForEveryReader) {
       runs.emplace_back([&, reader, part] {
         std::string args;
         for (std::size_t i = part; i < folders.size(); i += 4) args += " '" + folders[i] + "'";
+        for (std::size_t i = part; i < rawFolders.size(); i += 4) args += " '" + rawFolders[i] + "'";
         std::string output;
         try {
           output = quenlo::testing::CommandOutput(readers[reader] + args);
@@ -224,6 +230,16 @@ TEST(KillHarness, EveryKillLeavesTheTablesWholeForEveryReader) {
       });
   for (auto& run : runs) run.join();
   std::cout << "with python3-dbf and Perl XBase: " << seconds() << "\n";
+  for (const auto& dir : rawFolders)
+    for (const auto* reader : {&python, &perl}) {
+      const auto lines = reader->find(dir);
+      if (lines == reader->end()) {
+        ADD_FAILURE() << dir << ": no output from " << (reader == &python ? "python3-dbf" : "Perl XBase");
+        continue;
+      }
+      for (const auto& line : lines->second)
+        if (line.rfind("ERROR|", 0) == 0) ADD_FAILURE() << dir << " as the killed writer left it: " << line;
+    }
   unsigned agreeing = 0;
   const std::vector<std::string> none{"(no output)"};
   for (const auto& dir : folders) {

@@ -9,17 +9,22 @@ my @tags = (['cotacao.cdx', 'COTACAO1'], ['COTEXTRA.CDX', 'DATA'], ['COTEXTRA.CD
 for my $folder (@ARGV) {
   for my $t (@tags) {
     my ($file, $tag) = @$t;
-    my $index = XBase::Index->new("$folder/$file", tag => $tag, type => 'C');
-    unless ($index) {
-      my $error = XBase::Index->errstr;
+    my @lines;
+    my $ok = eval {
+      my $index = XBase::Index->new("$folder/$file", tag => $tag, type => 'C') or die XBase::Index->errstr . "\n";
+      $index->prepare_select;
+      while (my ($key, $recno) = $index->fetch) {
+        $key =~ s/ +$//;
+        push @lines, "$folder|$tag|$key|$recno\n";
+      }
+      1;
+    };
+    if ($ok) {
+      print @lines;
+    } else {
+      my $error = $@;
       $error =~ s/\n/ /g;
       print "$folder|ERROR|$tag: $error\n";
-      next;
-    }
-    $index->prepare_select;
-    while (my ($key, $recno) = $index->fetch) {
-      $key =~ s/ +$//;
-      print "$folder|$tag|$key|$recno\n";
     }
   }
 }
