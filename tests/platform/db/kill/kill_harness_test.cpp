@@ -5,8 +5,9 @@
 // order, one key per record, each key equal to its record's key.
 //
 // Each kill has its own seed (its writes and the moment it dies). The seeds
-// are printed and written to kill_seeds.txt beside the test; replay one with
-//   QUENLO_KILL_SEED=<seed> QUENLO_KILLS=1 tests/platform/db/kill/test_platform_db_kill
+// are printed and written to kill_seeds.txt beside the test; replay one from
+// the build folder with
+//   QUENLO_KILL_SEED=<seed> QUENLO_KILLS=1 ctest -R KillHarness --output-on-failure
 // (QUENLO_KILLS: how many kills, default 200; QUENLO_KILL_SEED: the first
 // seed, default 1). A failing kill's files, as the killed writer left them,
 // are kept in kill_failures/<seed>/ beside the test. Every other kill that
