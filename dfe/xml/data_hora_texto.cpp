@@ -26,6 +26,22 @@ int Number(std::string_view s, std::string_view texto) {
   return std::stoi(std::string(s));
 }
 
+// A year written with two digits falls in 1950-2049, so "24" is 2024.
+constexpr int kPivoAnoDoisDigitos = 50;
+
+int Ano(std::string_view y, std::string_view texto) {
+  const int ano = Number(y, texto);
+  if (y.size() > 2) return ano;
+  return ano + (ano < kPivoAnoDoisDigitos ? 2000 : 1900);
+}
+
+// Date separators are interchangeable in text and pattern alike.
+std::string SeparadoresComoBarra(std::string s) {
+  for (char& c : s)
+    if (c == '-' || c == '.') c = '/';
+  return s;
+}
+
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -51,8 +67,7 @@ platform::DateTime LerDataHoraTexto(std::string_view texto, std::string_view for
   std::size_t cut = t.find_first_of("T ");
   std::string datePart = t.substr(0, cut).substr(0, 10);
   std::string timePart = cut == std::string::npos ? std::string() : platform::Trim(t.substr(cut + 1));
-  for (char& c : datePart)
-    if (c == '-' || c == '.') c = '/';
+  datePart = SeparadoresComoBarra(datePart);
 
   std::string y, m, d;
   if (datePart.find('/') == std::string::npos) {
@@ -75,7 +90,11 @@ platform::DateTime LerDataHoraTexto(std::string_view texto, std::string_view for
   } else {
     const std::vector<std::string> parts = Split(datePart, '/');
     if (parts.size() != 3) Invalid(texto);
-    const std::vector<std::string> order = Split(platform::UpperAscii(formato), '/');
+    // Only the pattern's date fields give the order ("DD-MM-YYYY HH:NN:SS").
+    std::string padrao = platform::Trim(platform::UpperAscii(formato));
+    padrao = SeparadoresComoBarra(padrao.substr(0, padrao.find_first_of("T ")));
+    const std::vector<std::string> order = Split(padrao, '/');
+    if (order.size() != 3) Invalid(texto);
     for (std::size_t i = 0; i < 3 && i < order.size(); ++i) {
       if (!order[i].empty() && order[i][0] == 'Y') y = parts[i];
       if (!order[i].empty() && order[i][0] == 'M') m = parts[i];
@@ -97,7 +116,7 @@ platform::DateTime LerDataHoraTexto(std::string_view texto, std::string_view for
     nn = Number(parts[1], texto);
     if (parts.size() == 3) ss = Number(parts[2], texto);
   }
-  const auto result = platform::DateTime::TryEncode(Number(y, texto), Number(m, texto),
+  const auto result = platform::DateTime::TryEncode(Ano(y, texto), Number(m, texto),
                                                     Number(d, texto), hh, nn, ss);
   if (!result) Invalid(texto);
   return *result;

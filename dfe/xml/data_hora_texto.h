@@ -7,8 +7,9 @@
 
 namespace quenlo {
 
-// `formato` names the field order of the date part: "YYYY/MM/DD",
-// "DD/MM/YYYY" or "MM/DD/YYYY". The text is upper-cased and trimmed, "Z" is
+// `formato` names the field order of the date part, its fields separated by
+// "/", "-" or "." ("YYYY-MM-DD", "DD/MM/YYYY", "MM.DD.YY"); a time after a
+// blank or "T" in it is ignored. A two-digit year falls in 1950-2049. The text is upper-cased and trimmed, "Z" is
 // dropped; the date part (before "T" or the first blank) accepts "/", "-" or
 // "." between fields, 6 digits (year, month: day 01), 7 characters ("MM/YYYY"
 // or "YYYY/MM": day 01) or 8 digits (year, month, day); the time part drops

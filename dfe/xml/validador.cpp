@@ -60,7 +60,7 @@ std::vector<char32_t> CodePoints(std::string_view texto) {
 
 // Characters an e-mail address may not hold.
 constexpr std::u32string_view kProibidosEmail =
-    U" àâêôûãõáéíóúçüñýÀÂÊÔÛÃÕÁÉÍÓÚÇÜÑÝ*,;:|#$%&*§!()][{}<>˜ˆ´ªº+¹²³";
+    U" àâêôûãõáéíóúçüñýÀÂÊÔÛÃÕÁÉÍÓÚÇÜÑÝ*,;:\\|#$%&*§!()][{}<>˜ˆ´ªº+¹²³";
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sstream>
 
 #include "dfe/exceptions.h"
@@ -123,9 +125,10 @@ TEST(DfeUtil, IbgeLookup) {
   EXPECT_EQ(CodigoUFIBGE(""), 0);
 }
 
-// The project's folder, from this file's own path (independent of the test's
-// environment and working folder).
+// The project's folder: the test environment names it; otherwise this file's
+// own path (which a compiler cache may have made relative).
 std::string ProjectDir() {
+  if (const char* dir = std::getenv("QUENLO_TEST_SOURCE_DIR"); dir != nullptr && *dir != '\0') return dir;
   const std::string self = __FILE__;
   return self.substr(0, self.rfind("/tests/dfe/ssl/"));
 }

@@ -235,6 +235,8 @@ TEST(Validador, Email) {
       {"fulano@.empresa.com", invalido},
       {"joão@empresa.com", invalido},
       {"fulano(x)@empresa.com", invalido},
+      {"ful\\ano@empresa.com", invalido, "backslash"},
+      {"ful|ano@empresa.com", invalido, "pipe"},
       {"fulano@empresa.com²", invalido},
       {"", "E-Mail não pode ser vazio."},
   });
