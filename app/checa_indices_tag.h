@@ -16,7 +16,15 @@ class Tdtm_DFE;
 // A name without a drive ("C:\") and not a native absolute path is taken
 // relative to the program's folder. Messages for an empty name and a missing
 // file; the check never stops the start.
-void eChecaIndicesTag(const std::vector<platform::db::Table*>& tabelas, std::string_view arquivoIni);
-void eChecaIndicesTag(Tdtm_DFE& dataModule, std::string_view arquivoIni);
+//
+// With `pastaTabelas` (the folder the tables live in, as the ERP writes it),
+// each table found there is then opened with the index files it will use:
+// a write a killed run left half done is taken back, and an index that
+// doesn't match its table (a key for a record past the count, a tag with
+// more or fewer keys than records) is shown as an atypical situation naming
+// the table, the index file and the tag.
+void eChecaIndicesTag(const std::vector<platform::db::Table*>& tabelas, std::string_view arquivoIni,
+                      std::string_view pastaTabelas = {});
+void eChecaIndicesTag(Tdtm_DFE& dataModule, std::string_view arquivoIni, std::string_view pastaTabelas = {});
 
 }  // namespace quenlo

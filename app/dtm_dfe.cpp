@@ -59,7 +59,7 @@ Tdtm_DFE::Tdtm_DFE(Opcoes opcoes)
   adsq_DADOS2.SetSql("select * from DADOS2");
 
   pastaRaiz_ = PastaRaizErp(opcoes.pastaEmpresa);
-  eChecaIndicesTag(*this, JuntaPastaErp(pastaRaiz_, "TABRIX.INI"));
+  eChecaIndicesTag(*this, JuntaPastaErp(pastaRaiz_, "TABRIX.INI"), opcoes.pastaEmpresa);
 }
 
 Tdtm_DFE::~Tdtm_DFE() {

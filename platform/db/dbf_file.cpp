@@ -7,6 +7,7 @@
 #include "platform/clock/clock.h"
 #include "platform/db/db_error.h"
 #include "platform/db/field_codec.h"
+#include "platform/db/journal_recovery.h"
 #include "platform/path/path.h"
 #include "platform/text/ascii.h"
 #include "platform/text/cp1252.h"
@@ -36,6 +37,25 @@ std::string Sibling(const std::string& tablePath, const std::string& name, const
   return ResolveCase(file);
 }
 
+// Takes back, before the table is read, a write that a killed process left
+// half done. Another writer of this engine midway holds the header lock, so
+// the lock is taken first. True when a journal was found.
+bool RecoverOnOpen(const std::string& path, const std::string& tableName) {
+  const std::string journalPath = JournalPathFor(path);
+  if (!JournalExists(journalPath)) return false;
+  try {
+    BinaryFile table(path, BinaryFile::Mode::ReadWrite);
+    unsigned char head[10] = {};
+    table.ReadSomeAt(0, head, sizeof head);
+    const std::uint64_t headerLength = std::max(32, head[8] | (head[9] << 8));
+    RangeLock lock(table, 0, headerLength);
+    RecoverInterruptedWrite(table, journalPath);
+  } catch (const DbError& e) {
+    throw DbError("Tabela " + tableName + ": uma gravação interrompida não pôde ser desfeita: " + e.what());
+  }
+  return true;
+}
+
 }  // namespace
 
 DbfFile::DbfFile(const std::string& path, BinaryFile::Mode mode) : file_(path, mode) {}
@@ -45,6 +65,7 @@ std::unique_ptr<DbfFile> DbfFile::Open(const std::string& requested, const Optio
   if (!HasExtension(ExtractFileName(path))) path += ".dbf";
   path = ResolveCase(path);
   if (!FileExists(path)) throw DbError("Tabela não encontrada: " + path);
+  const bool interrupted = RecoverOnOpen(path, UpperAscii(WithoutExtension(ExtractFileName(path))));
   std::unique_ptr<DbfFile> table(
       new DbfFile(path, options.writable ? BinaryFile::Mode::ReadWrite : BinaryFile::Mode::ReadOnly));
   table->name_ = UpperAscii(WithoutExtension(ExtractFileName(path)));
@@ -79,6 +100,8 @@ std::unique_ptr<DbfFile> DbfFile::Open(const std::string& requested, const Optio
       listed.push_back(p);
     }
     table->indexes_.Open(table->name_, structural, listed, options.writable, table->structure_);
+    // After a killed write, prove the indexes match the table before use.
+    if (interrupted) table->indexes_.VerifyAgainst(table->structure_.recordCount);
   }
   return table;
 }
@@ -222,10 +245,10 @@ void DbfFile::Update(std::uint32_t recno, Change& change) {
   for (const auto& [field, value] : change.memos)
     if (!(value.IsNull() || value.text.empty()) && !memo_)
       throw DbError("Arquivo memo da tabela " + name_ + " não encontrado (campo " + field->name + ")");
-  // Index files are shared by every record: their changes are serialised
-  // with appends by the header lock, taken before the record's.
-  std::optional<RangeLock> headerLock;
-  if (!indexes_.Files().empty()) headerLock.emplace(file_, 0, structure_.headerLength);
+  // Every write of the table holds the header lock: index files are shared
+  // by every record, and the table has one journal.
+  RangeLock headerLock(file_, 0, structure_.headerLength);
+  TakeBackInterruptedWrite();
   RangeLock lock(file_, structure_.RecordOffset(recno), structure_.recordLength);
   DbfRecord onDisk = NewRecordBuffer();
   ReadRecord(recno, onDisk, true);
@@ -235,20 +258,28 @@ void DbfFile::Update(std::uint32_t recno, Change& change) {
   // A memo being replaced reuses the blocks the record holds now.
   for (const auto& [field, value] : change.memos) change.record.SetFieldBytes(*field, onDisk.FieldBytes(*field));
 
-  UndoJournal journal;
-  indexes_.Apply(keyChanges, recno);
+  UndoJournal journal(JournalPathFor(Path()));
   try {
     StoreMemos(change, journal);
     journal.Write(file_, structure_.RecordOffset(recno), change.record.Bytes());
     journal.Write(file_, 1, HeaderDateBytes());
+    indexes_.Apply(keyChanges, recno, journal);
+    journal.Finish();
   } catch (...) {
-    journal.Rollback();
     indexes_.UndoLastApply();
+    journal.Rollback();
     windowCount_ = 0;
     throw;
   }
   change.memos.clear();
   windowCount_ = 0;
+}
+
+void DbfFile::TakeBackInterruptedWrite() {
+  const std::string journalPath = JournalPathFor(Path());
+  if (!JournalExists(journalPath)) return;
+  RecoverInterruptedWrite(file_, journalPath);
+  Refresh();
 }
 
 std::uint32_t DbfFile::Append(Change& change) {
@@ -257,12 +288,14 @@ std::uint32_t DbfFile::Append(Change& change) {
     if (!(value.IsNull() || value.text.empty()) && !memo_)
       throw DbError("Arquivo memo da tabela " + name_ + " não encontrado (campo " + field->name + ")");
   RangeLock lock(file_, 0, structure_.headerLength);
+  TakeBackInterruptedWrite();
   Refresh();  // another program may have appended meanwhile
   const std::uint32_t recno = structure_.recordCount + 1;
   const auto keyChanges = indexes_.Changes(nullptr, change.record);
 
-  UndoJournal journal;
-  indexes_.Apply(keyChanges, recno);
+  // Memo blocks and the record first, then the count that makes the record
+  // part of the table, then the keys; the journal makes it one step.
+  UndoJournal journal(JournalPathFor(Path()));
   try {
     StoreMemos(change, journal);
     const std::uint64_t offset = structure_.RecordOffset(recno);
@@ -273,9 +306,11 @@ std::uint32_t DbfFile::Append(Change& change) {
     header.resize(7);
     PutLe32(header.data() + 3, recno);
     journal.Write(file_, 1, header);
+    indexes_.Apply(keyChanges, recno, journal);
+    journal.Finish();
   } catch (...) {
-    journal.Rollback();
     indexes_.UndoLastApply();
+    journal.Rollback();
     windowCount_ = 0;
     throw;
   }

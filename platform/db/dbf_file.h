@@ -2,7 +2,9 @@
 // A DBF table on disk with its memo file and index files: reads records,
 // writes them in place and appends, keeping every open index tag up to date.
 // A write is all or nothing: when any step fails, the table, memo and index
-// files are left byte for byte as they were.
+// files are left byte for byte as they were; when the process dies midway,
+// the journal it leaves beside the table makes the next open (or write) of
+// this engine take the change back (undo_journal.h, journal_recovery.h).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -77,6 +79,8 @@ class DbfFile {
  private:
   DbfFile(const std::string& path, BinaryFile::Mode mode);
   void StoreMemos(Change& change, UndoJournal& journal);
+  // Under the header lock: a journal left by a killed writer is taken back.
+  void TakeBackInterruptedWrite();
   std::string HeaderDateBytes() const;
 
   BinaryFile file_;

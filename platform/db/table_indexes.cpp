@@ -63,7 +63,7 @@ std::vector<TableIndexes::KeyChange> TableIndexes::Changes(const RecordView* bef
   return changes;
 }
 
-void TableIndexes::Apply(const std::vector<KeyChange>& changes, std::uint32_t recno) {
+void TableIndexes::Apply(const std::vector<KeyChange>& changes, std::uint32_t recno, UndoJournal& journal) {
   lastApplied_.clear();
   std::vector<CdxIndex*> touched;
   for (const auto& c : changes)
@@ -77,7 +77,7 @@ void TableIndexes::Apply(const std::vector<KeyChange>& changes, std::uint32_t re
         if (c.oldKey) index->Remove(c.tag.tag, *c.oldKey, recno);
         if (c.newKey) index->Insert(c.tag.tag, *c.newKey, recno);
       }
-      index->Commit();
+      index->Commit(&journal);
       committed.push_back(index);
     }
   } catch (...) {
@@ -91,6 +91,16 @@ void TableIndexes::Apply(const std::vector<KeyChange>& changes, std::uint32_t re
     throw;
   }
   lastApplied_ = std::move(committed);
+}
+
+void TableIndexes::VerifyAgainst(std::uint32_t recordCount) const {
+  for (const auto& file : files_) {
+    try {
+      file->VerifyAgainst(recordCount);
+    } catch (const DbError& e) {
+      throw DbError("Tabela " + tableName_ + " inconsistente: " + e.what());
+    }
+  }
 }
 
 void TableIndexes::UndoLastApply() noexcept {

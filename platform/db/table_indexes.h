@@ -9,6 +9,7 @@
 #include "platform/db/dbf_structure.h"
 #include "platform/db/index/cdx_index.h"
 #include "platform/db/index/expression.h"
+#include "platform/db/undo_journal.h"
 
 namespace quenlo::platform::db {
 
@@ -43,9 +44,12 @@ class TableIndexes {
   // computed (naming the table, tag and expression).
   std::vector<KeyChange> Changes(const RecordView* before, const RecordView& after) const;
 
-  // Writes the changes to every file as one step: when one file fails, the
-  // others are put back and DbError is raised.
-  void Apply(const std::vector<KeyChange>& changes, std::uint32_t recno);
+  // Writes the changes to every file as one step, through `journal`: when
+  // one file fails, the others are put back and DbError is raised.
+  void Apply(const std::vector<KeyChange>& changes, std::uint32_t recno, UndoJournal& journal);
+  // Checks every tag against the table's record count (CdxIndex::
+  // VerifyAgainst); DbError names the table, the index file and the tag.
+  void VerifyAgainst(std::uint32_t recordCount) const;
   // Takes back the last Apply (the table's own write failed after it).
   void UndoLastApply() noexcept;
 

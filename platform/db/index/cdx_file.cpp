@@ -122,6 +122,7 @@ std::uint32_t CdxFile::Allocate(CdxPage page, const CdxTreeLayout& layout) {
   cache_.erase(offset);
   padOfDirty_[offset] = layout.pad;
   dirty_[offset] = std::move(page);
+  allocated_.insert(offset);
   return offset;
 }
 
@@ -130,6 +131,7 @@ void CdxFile::Free(std::uint32_t offset) {
   dirty_.erase(offset);
   padOfDirty_.erase(offset);
   cache_.erase(offset);
+  allocated_.erase(offset);
   freed_.insert(offset);
   freedNext_[offset] = batchFreeHead_;
   batchFreeHead_ = offset;
@@ -140,36 +142,53 @@ void CdxFile::WriteRaw(std::uint64_t offset, std::string bytes) {
   raw_.emplace_back(offset, std::move(bytes));
 }
 
-void CdxFile::Commit() {
+void CdxFile::Commit(UndoJournal* journal) {
   if (!inBatch_) throw DbError("Índice " + Path() + ": nenhuma atualização em andamento");
-  // Everything is encoded before the first byte is written.
-  std::vector<std::pair<std::uint64_t, std::string>> writes;
-  for (const auto& [offset, page] : dirty_) {
+  // Everything is encoded before the first byte is written, in an order that
+  // keeps the file readable at every step: pages no tree reaches yet, then
+  // pages changed in place from the leaves up, then the headers that switch
+  // to them, and last the pages no tree reaches any more. No header ever
+  // points at a page not yet written.
+  const auto encode = [&](std::uint32_t offset, const CdxPage& page) {
     std::string bytes(kCdxPageSize, '\0');
     EncodeCdxPage(page, padOfDirty_.at(offset), reinterpret_cast<unsigned char*>(bytes.data()));
-    writes.emplace_back(offset, std::move(bytes));
+    return std::pair<std::uint64_t, std::string>(offset, std::move(bytes));
+  };
+  std::vector<std::pair<std::uint64_t, std::string>> fresh, leaves, interior, freed;
+  for (const auto& [offset, page] : dirty_) {
+    auto& group = allocated_.count(offset) ? fresh : page.leaf ? leaves : interior;
+    group.push_back(encode(offset, page));
   }
   for (std::uint32_t offset : freed_) {
     std::string bytes(kCdxPageSize, '\0');
     auto link = freedNext_.find(offset);
     bytes.replace(0, 4, Le32(link == freedNext_.end() ? 0 : link->second));
-    writes.emplace_back(offset, std::move(bytes));
+    freed.emplace_back(offset, std::move(bytes));
   }
-  if (batchFreeHead_ != freeHead_) writes.emplace_back(kFreeHeadOffset, Le32(batchFreeHead_));
+  const auto byOffset = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::vector<std::pair<std::uint64_t, std::string>> writes;
+  for (auto* group : {&fresh, &leaves, &interior}) {
+    std::sort(group->begin(), group->end(), byOffset);
+    for (auto& write : *group) writes.push_back(std::move(write));
+  }
   for (auto& raw : raw_) writes.push_back(std::move(raw));
-  std::stable_sort(writes.begin(), writes.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (batchFreeHead_ != freeHead_) writes.emplace_back(kFreeHeadOffset, Le32(batchFreeHead_));
+  std::sort(freed.begin(), freed.end(), byOffset);
+  for (auto& write : freed) writes.push_back(std::move(write));
 
-  std::uint64_t originalSize = file_.Size();
+  const std::uint64_t originalSize = file_.Size();
   std::vector<std::pair<std::uint64_t, std::string>> undo;
   try {
     for (const auto& [offset, bytes] : writes) {
-      if (offset < originalSize) {
-        std::string before(std::min<std::uint64_t>(bytes.size(), originalSize - offset), '\0');
-        file_.ReadAt(offset, before.data(), before.size());
-        undo.emplace_back(offset, std::move(before));
-      }
-      file_.WriteAt(offset, bytes.data(), bytes.size());
+      if (offset >= originalSize) continue;
+      std::string before(std::min<std::uint64_t>(bytes.size(), originalSize - offset), '\0');
+      file_.ReadAt(offset, before.data(), before.size());
+      undo.emplace_back(offset, std::move(before));
+    }
+    if (journal != nullptr) {
+      journal->WriteAll(file_, writes);
+    } else {
+      for (const auto& [offset, bytes] : writes) file_.WriteAt(offset, bytes.data(), bytes.size());
     }
   } catch (const DbError& error) {
     std::string restoreProblem;
@@ -200,6 +219,7 @@ void CdxFile::Commit() {
   padOfDirty_.clear();
   freed_.clear();
   freedNext_.clear();
+  allocated_.clear();
   raw_.clear();
   inBatch_ = false;
   ++generation_;
@@ -210,6 +230,7 @@ void CdxFile::Abort() {
   padOfDirty_.clear();
   freed_.clear();
   freedNext_.clear();
+  allocated_.clear();
   raw_.clear();
   inBatch_ = false;
   batchFreeHead_ = freeHead_;

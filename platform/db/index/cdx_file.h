@@ -12,6 +12,7 @@
 
 #include "platform/db/binary_file.h"
 #include "platform/db/index/cdx_page.h"
+#include "platform/db/undo_journal.h"
 
 namespace quenlo::platform::db {
 
@@ -44,8 +45,9 @@ class CdxFile {
   std::uint32_t Allocate(CdxPage page, const CdxTreeLayout& layout);
   void Free(std::uint32_t offset);
   void WriteRaw(std::uint64_t offset, std::string bytes);
-  // Writes the batch; on a failed write restores what was written and raises.
-  void Commit();
+  // Writes the batch (through `journal` when given, so a killed process can
+  // be undone); on a failed write restores what was written and raises.
+  void Commit(UndoJournal* journal = nullptr);
   void Abort();
   // After a successful Commit: puts back every byte that Commit changed.
   void UndoLastCommit();
@@ -73,6 +75,7 @@ class CdxFile {
   mutable std::unordered_map<std::uint32_t, CdxPage> cache_;
   std::unordered_map<std::uint32_t, CdxPage> dirty_;
   std::unordered_set<std::uint32_t> freed_;
+  std::unordered_set<std::uint32_t> allocated_;  // pages no tree reached before the batch
   std::unordered_map<std::uint32_t, std::uint32_t> freedNext_;  // free list links made in the batch
   std::vector<std::pair<std::uint64_t, std::string>> raw_;
   std::unordered_map<std::uint32_t, char> padOfDirty_;

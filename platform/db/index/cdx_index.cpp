@@ -491,11 +491,11 @@ void CdxIndex::WriteTagHeaders() {
   }
 }
 
-void CdxIndex::Commit() {
+void CdxIndex::Commit(UndoJournal* journal) {
   if (!file_->InBatch()) throw DbError("Índice " + Path() + ": nenhuma atualização em andamento");
   try {
     WriteTagHeaders();
-    file_->Commit();
+    file_->Commit(journal);
   } catch (...) {
     for (auto& state : states_) {
       state->root = state->rootBefore;
@@ -584,6 +584,22 @@ void CdxIndex::Verify() const {
   for (auto& state : states_) {
     Refresh(*state);
     CdxTree(*file_, state->layout, state->root).Verify();
+  }
+}
+
+void CdxIndex::VerifyAgainst(std::uint32_t recordCount) const {
+  for (std::size_t t = 0; t < states_.size(); ++t) {
+    const CdxTagState& state = *states_[t];
+    std::uint64_t keys = 0;
+    for (Cursor c = First(static_cast<int>(t)); c.Valid(); c.Next()) {
+      ++keys;
+      if (c.Recno() < 1 || c.Recno() > recordCount)
+        throw DbError(state.layout.where + ": uma chave aponta para o registro " + std::to_string(c.Recno()) +
+                      ", mas a tabela tem " + std::to_string(recordCount) + " registros");
+    }
+    if (state.info.forExpression.empty() && !state.info.unique && keys != recordCount)
+      throw DbError(state.layout.where + ": a tag tem " + std::to_string(keys) + " chaves para " +
+                    std::to_string(recordCount) + " registros");
   }
 }
 

@@ -52,6 +52,7 @@ struct CdxTagDefinition {
   bool descending = false, unique = false;
 };
 
+class UndoJournal;
 class CdxFile;  // the pages, cache and batch behind an index (cdx_file.h)
 struct CdxTagState;
 struct CdxPosition;
@@ -123,7 +124,8 @@ class CdxIndex {
   void BeginUpdate();
   void Insert(int tag, std::string_view key, std::uint32_t recno);
   void Remove(int tag, std::string_view key, std::uint32_t recno);
-  void Commit();
+  // With `journal`, every byte written is journalled first (undo_journal.h).
+  void Commit(UndoJournal* journal = nullptr);
   void Rollback();
   bool InUpdate() const;
 
@@ -139,6 +141,11 @@ class CdxIndex {
   // Walks every tag and checks its ordering, key counts and sibling links;
   // raises DbError naming the file and tag on the first inconsistency.
   void Verify() const;
+  // Walks every tag once (a damaged page or link raises as in any walk) and
+  // checks that every key names a record from 1 to `recordCount`, and that a
+  // tag without filter and not unique has one key per record: a write cut
+  // short leaves a key too many or too few.
+  void VerifyAgainst(std::uint32_t recordCount) const;
 
  private:
   explicit CdxIndex(std::unique_ptr<CdxFile> file);
