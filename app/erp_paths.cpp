@@ -28,4 +28,19 @@ std::string JuntaPastaErp(std::string_view pasta, std::string_view nome) {
   return caminho;
 }
 
+std::string PastaEmpresaAbsoluta(std::string_view argumento, std::string_view pastaAtual) {
+  const bool temDrive = argumento.size() >= 2 && argumento[1] == ':' &&
+                        ((argumento[0] >= 'A' && argumento[0] <= 'Z') || (argumento[0] >= 'a' && argumento[0] <= 'z'));
+  if (argumento.empty() || argumento.front() == '/' || argumento.front() == '\\' || temDrive || pastaAtual.empty())
+    return std::string(argumento);
+  std::string_view resto = argumento;
+  while (resto.size() >= 2 && resto[0] == '.' && (resto[1] == '/' || resto[1] == '\\')) resto.remove_prefix(2);
+  if (resto == ".") resto = {};
+  std::string caminho(pastaAtual);
+  if (caminho.back() != '/') caminho += '/';
+  caminho += resto;
+  while (caminho.size() > 1 && caminho.back() == '/') caminho.pop_back();
+  return caminho;
+}
+
 }  // namespace quenlo

@@ -24,4 +24,11 @@ std::string PastaSistemaErp(std::string_view pastaEmpresa);
 // uses, a backslash by default).
 std::string JuntaPastaErp(std::string_view pasta, std::string_view nome);
 
+// The company folder argument made absolute: a relative folder ("FIRMA01",
+// "SIS/FIRMA01") is taken from `pastaAtual`, the working directory the ERP
+// started the program in, so the root and system folders derived from it
+// name real folders. Absolute paths, ERP paths with a drive letter or a
+// leading backslash, and an empty argument stay as they are.
+std::string PastaEmpresaAbsoluta(std::string_view argumento, std::string_view pastaAtual);
+
 }  // namespace quenlo

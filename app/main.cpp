@@ -5,11 +5,13 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/dtm_dfe.h"
+#include "app/erp_paths.h"
 #include "app/frm_dfe_principal.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/ui.h"
@@ -26,6 +28,12 @@ bool ExecucaoGravada() {
 int main(int argc, char** argv) {
   // Taken before Qt sees the command line, which may remove options it knows.
   std::vector<std::string> argumentos(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // A relative company folder names a folder under the directory the ERP
+  // started us in; the ERP's root and system folders are derived from it.
+  if (!argumentos.empty()) {
+    std::error_code erro;
+    argumentos.front() = quenlo::PastaEmpresaAbsoluta(argumentos.front(), std::filesystem::current_path(erro).string());
+  }
 
   // The time log's clocks start first of all.
   const quenlo::platform::Clock& relogio = quenlo::platform::DefaultClock();

@@ -52,13 +52,15 @@ bool TDFeWebService::Executar() {
     GravarEnvio();
 
     try {
+      // Without a completed transmission there is no reply to log or save.
+      TransmitirEnvelope();
       try {
-        TransmitirEnvelope();
         resultado = TratarResposta();
         if (FPDFeOwner.OnTransmitted)
           FPDFeOwner.OnTransmitted(FPEnvelopeSoap, FPDFeOwner.SSL().HTTPResultCode());
       } catch (...) {
-        // The log line and the reply files are produced also after a failure.
+        // The log line and the reply files are produced also when handling
+        // the reply fails.
         RegistrarLog(GerarMensagemLog(), true);
         GravarResposta();
         throw;

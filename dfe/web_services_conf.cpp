@@ -51,6 +51,18 @@ std::string LerArquivo(const std::string& caminho) {
 
 TDFeSSL* Gateway(TConfiguracoes* c) { return c ? c->SSL() : nullptr; }
 
+// A wait in milliseconds, or `atual` when the key is missing. A negative
+// number is refused: as an unsigned wait it would last some 49 days.
+std::uint32_t LerEsperaIni(const platform::IniFile& ini, const std::string& secao,
+                           const char* chave, std::uint32_t atual) {
+  if (ini.ReadString(secao, chave, "").empty()) return atual;
+  const long long n = ini.ReadInteger(secao, chave, 0);
+  if (n < 0)
+    throw EFiscDFeException("Valor inválido na configuração [" + secao + "] " + chave + ": " +
+                            ini.ReadString(secao, chave, ""));
+  return static_cast<std::uint32_t>(n);
+}
+
 }  // namespace
 
 int CodigoUFIBGE(const std::string& uf) {
@@ -161,7 +173,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& de) {
   FQuebradeLinha = de.FQuebradeLinha;
   FTimeZoneConf = de.FTimeZoneConf;
   SetSSLType(de.FSSLType);
-  // ResourceName is not copied: it names the family's own endpoint list.
+  FResourceName = de.FResourceName;
 }
 
 namespace {
@@ -196,6 +208,14 @@ void TWebServicesConf::GravarIni(platform::IniFile& ini) const {
 }
 
 void TWebServicesConf::LerIni(const platform::IniFile& ini) {
+  const std::string& s = fpConfiguracoes->SessaoIni();
+  // Checked before anything changes.
+  std::uint32_t aguardar = FAguardarConsultaRet;
+  std::uint32_t intervalo = FIntervaloTentativas;
+  if (!s.empty()) {
+    aguardar = LerEsperaIni(ini, s, "AguardarConsultaRet", FAguardarConsultaRet);
+    intervalo = LerEsperaIni(ini, s, "IntervaloTentativas", FIntervaloTentativas);
+  }
   SetUF(ini.ReadString("DFe", "UF", FUF));
   FTimeZoneConf.ModoDeteccao =
       LerEnumeradoIni(ini, "DFe", "TimeZone.Modo", FTimeZoneConf.ModoDeteccao, tzManual);
@@ -206,7 +226,6 @@ void TWebServicesConf::LerIni(const platform::IniFile& ini) {
   const auto senha = platform::certstore::DecodeBase64(ini.ReadString("Proxy", "Senha", ""));
   SetProxyPass(EmbaralharSenhaXor(senha.value_or(std::string()),
                                   ChaveSenhaProxy(*fpConfiguracoes, FProxyHost)));
-  const std::string& s = fpConfiguracoes->SessaoIni();
   if (s.empty()) return;
   FAmbiente = LerEnumeradoIni(ini, s, "Ambiente", FAmbiente, taHomologacao);
   FSalvar = ini.ReadBool(s, "SalvarWS", FSalvar);
@@ -215,10 +234,8 @@ void TWebServicesConf::LerIni(const platform::IniFile& ini) {
   FVisualizar = ini.ReadBool(s, "Visualizar", FVisualizar);
   FAjustaAguardaConsultaRet =
       ini.ReadBool(s, "AjustaAguardaConsultaRet", FAjustaAguardaConsultaRet);
-  FAguardarConsultaRet = static_cast<std::uint32_t>(
-      ini.ReadInteger(s, "AguardarConsultaRet", static_cast<int>(FAguardarConsultaRet)));
-  SetIntervaloTentativas(static_cast<std::uint32_t>(
-      ini.ReadInteger(s, "IntervaloTentativas", static_cast<int>(FIntervaloTentativas))));
+  FAguardarConsultaRet = aguardar;
+  SetIntervaloTentativas(intervalo);
   SetTentativas(ini.ReadInteger(s, "Tentativas", FTentativas));
   SetSSLType(LerEnumeradoIni(ini, s, "SSLType", FSSLType, LT_SSHv2));
   FQuebradeLinha = ini.ReadString(s, "QuebradeLinha", FQuebradeLinha);

@@ -15,30 +15,29 @@ TDFeHttpIndy::~TDFeHttpIndy() { FIndyReqResp.Abort(); }
 
 void TDFeHttpIndy::PrepararConexao() {
   TDFeSSLHttpClass::PrepararConexao();
-  TDFeSSL& ssl = Gateway();
+  FConfig = Configuracao();
   FRequest = {};
   FRequest.useEnvironmentProxy = true;  // the system's proxy unless one is configured
-  if (!ssl.ProxyHost().empty()) {
-    FRequest.proxy = ssl.ProxyHost() + ":" + ssl.ProxyPort();
-    FRequest.proxyUser = ssl.ProxyUser();
-    FRequest.proxyPassword = ssl.ProxyPass();
+  if (!FConfig.ProxyHost.empty()) {
+    FRequest.proxy = FConfig.ProxyHost + ":" + FConfig.ProxyPort;
+    FRequest.proxyUser = FConfig.ProxyUser;
+    FRequest.proxyPassword = FConfig.ProxyPass;
   }
   FRequest.url = FURL;
   FMimeTypeCopy = FMimeType;
   FRequest.userAgent = kUserAgent;
   if (!FSoapAction.empty()) FRequest.headerLines.push_back("SOAPAction: \"" + FSoapAction + "\"");
-  if (ssl.TimeOut() > 0) {
-    FRequest.connectTimeoutMs = ssl.TimeOut();
-    FRequest.idleTimeoutMs = ssl.TimeOut();
+  if (FConfig.TimeOut > 0) {
+    FRequest.connectTimeoutMs = FConfig.TimeOut;
+    FRequest.idleTimeoutMs = FConfig.TimeOut;
   }
 }
 
 void TDFeHttpIndy::Execute() {
   TDFeSSLHttpClass::Execute();
-  TDFeSSL& ssl = Gateway();
   // What the poster sets just before the request goes out.
-  if (ssl.UseCertificateHTTP()) {
-    const platform::certstore::CertContext context = ssl.CertContextWinApi();
+  if (FConfig.UseCertificateHTTP) {
+    const platform::certstore::CertContext& context = FConfig.Certificado;
     FRequest.certificate.certificate = context.Certificate();
     FRequest.certificate.privateKey = context.PrivateKey();
     FRequest.certificate.chain = context.Chain();
@@ -50,6 +49,7 @@ void TDFeHttpIndy::Execute() {
   FRequest.body = FDataReq;
 
   FIndyReqResp.Rearm();
+  if (Abortado()) FIndyReqResp.Abort();  // an abort that came before the rearm still holds
   const platform::http::ExchangeResult result = FIndyReqResp.Perform(FRequest, FDataResp);
   FpInternalErrorCode = platform::http::WinHttpErrorCode(result);
   FpHTTPResultCode = result.status;
@@ -61,6 +61,9 @@ void TDFeHttpIndy::Execute() {
   }
 }
 
-void TDFeHttpIndy::Abortar() { FIndyReqResp.Abort(); }
+void TDFeHttpIndy::Abortar() {
+  TDFeSSLHttpClass::Abortar();
+  FIndyReqResp.Abort();
+}
 
 }  // namespace quenlo

@@ -23,6 +23,7 @@ class TDFeHttpIndy : public TDFeSSLHttpClass {
  private:
   platform::http::Exchange FIndyReqResp;
   platform::http::ExchangeRequest FRequest;
+  TDFeHttpConfig FConfig;  // taken in PrepararConexao
   std::string FMimeTypeCopy;
 };
 

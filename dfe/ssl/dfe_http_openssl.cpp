@@ -46,12 +46,12 @@ void TDFeHttpOpenSSL::PrepararConexao() {
   FRequest = {};
   FLastErrorMsg.clear();
   FSocketErrorText.clear();
-  TDFeSSL& ssl = Gateway();
+  const TDFeHttpConfig config = Configuracao();
 
-  if (!ssl.ProxyHost().empty()) {
-    FRequest.proxy = ssl.ProxyHost() + (ssl.ProxyPort().empty() ? "" : ":" + ssl.ProxyPort());
-    FRequest.proxyUser = ssl.ProxyUser();
-    FRequest.proxyPassword = ssl.ProxyPass();
+  if (!config.ProxyHost.empty()) {
+    FRequest.proxy = config.ProxyHost + (config.ProxyPort.empty() ? "" : ":" + config.ProxyPort);
+    FRequest.proxyUser = config.ProxyUser;
+    FRequest.proxyPassword = config.ProxyPass;
   }
   FRequest.useEnvironmentProxy = false;
   FRequest.userAgent = kUserAgent;
@@ -62,8 +62,8 @@ void TDFeHttpOpenSSL::PrepararConexao() {
   if (!FSoapAction.empty()) FRequest.headerLines.push_back("SOAPAction: \"" + FSoapAction + "\"");
   for (const auto& line : FHeaderReq.Lines()) FRequest.headerLines.push_back(line);
 
-  if (ssl.UseCertificateHTTP()) {
-    const platform::certstore::CertContext context = ssl.CertContextWinApi();
+  if (config.UseCertificateHTTP) {
+    const platform::certstore::CertContext& context = config.Certificado;
     FRequest.certificate.certificate = context.Certificate();
     FRequest.certificate.privateKey = context.PrivateKey();
     FRequest.certificate.chain = context.Chain();
@@ -71,19 +71,20 @@ void TDFeHttpOpenSSL::PrepararConexao() {
   }
 
   using V = http::TlsVersion;
-  switch (ssl.SSLType()) {
+  switch (config.SSLType) {
     case LT_SSLv2:
     case LT_SSLv3:
-      Fail(std::string(OpenSSL_version(OPENSSL_VERSION)) + ", não suporta " + SSLTypeName(ssl.SSLType()));
+      Fail(std::string(OpenSSL_version(OPENSSL_VERSION)) + ", não suporta " +
+           SSLTypeName(config.SSLType));
     case LT_TLSv1: FRequest.tlsMin = FRequest.tlsMax = V::Tls1_0; break;
     case LT_TLSv1_1: FRequest.tlsMin = FRequest.tlsMax = V::Tls1_1; break;
     case LT_TLSv1_2: FRequest.tlsMin = FRequest.tlsMax = V::Tls1_2; break;
     default: break;  // the generic method: every version the library offers
   }
 
-  if (ssl.TimeOut() > 0) {
-    FRequest.connectTimeoutMs = ssl.TimeOut();
-    FRequest.idleTimeoutMs = ssl.TimeOut();
+  if (config.TimeOut > 0) {
+    FRequest.connectTimeoutMs = config.TimeOut;
+    FRequest.idleTimeoutMs = config.TimeOut;
   }
   FRequest.body = FDataReq;
 }
@@ -97,6 +98,7 @@ void TDFeHttpOpenSSL::Execute() {
   FRequest.url = FURL;
   FRequest.method = FMethod.empty() ? "GET" : platform::UpperAscii(FMethod);
   FHTTP.Rearm();
+  if (Abortado()) FHTTP.Abort();  // an abort that came before the rearm still holds
   std::string body;
   const http::ExchangeResult result = FHTTP.Perform(FRequest, body);
   FpHTTPResultCode = result.status;
@@ -111,6 +113,9 @@ void TDFeHttpOpenSSL::Execute() {
   for (const auto& line : result.headerLines) FHeaderResp.AddLine(line);
 }
 
-void TDFeHttpOpenSSL::Abortar() { FHTTP.Abort(); }
+void TDFeHttpOpenSSL::Abortar() {
+  TDFeSSLHttpClass::Abortar();
+  FHTTP.Abort();
+}
 
 }  // namespace quenlo

@@ -9,6 +9,7 @@ TDFeHttpWinHttp::TDFeHttpWinHttp(TDFeSSL& dfeSSL, TSSLHttpLib lib) : TDFeSSLHttp
     FWinHTTPReqResp = std::make_unique<TFiscWinINetReqResp>();
   else
     FWinHTTPReqResp = std::make_unique<TFiscWinHTTPReqResp>();
+  FWinHTTPReqResp->SetCancelamento(&AbortadoSinal());
 }
 
 TDFeHttpWinHttp::~TDFeHttpWinHttp() = default;
@@ -17,20 +18,20 @@ void TDFeHttpWinHttp::PrepararConexao() {
   TDFeSSLHttpClass::PrepararConexao();
   TFiscWinReqResp& r = *FWinHTTPReqResp;
   r.Clear();
-  TDFeSSL& ssl = Gateway();
-  r.SetProxyHost(ssl.ProxyHost());
-  r.SetProxyPort(ssl.ProxyPort());
-  r.SetProxyUser(ssl.ProxyUser());
-  r.SetProxyPass(ssl.ProxyPass());
+  const TDFeHttpConfig config = Configuracao();
+  r.SetProxyHost(config.ProxyHost);
+  r.SetProxyPort(config.ProxyPort);
+  r.SetProxyUser(config.ProxyUser);
+  r.SetProxyPass(config.ProxyPass);
   r.SetURL(FURL);
   r.SetMethod(FMethod);
   r.SetMimeType(FMimeType);
   r.SetSOAPAction(FSoapAction);
   for (const auto& line : FHeaderReq.Lines()) r.HeaderReq().AddLine(line);
-  r.SetCertContext(ssl.UseCertificateHTTP() ? ssl.CertContextWinApi()
-                                            : platform::certstore::CertContext());
-  r.SetSSLType(ssl.SSLType());
-  r.SetTimeOut(ssl.TimeOut());
+  r.SetCertContext(config.UseCertificateHTTP ? config.Certificado
+                                             : platform::certstore::CertContext());
+  r.SetSSLType(config.SSLType);
+  r.SetTimeOut(config.TimeOut);
   if (!FDataReq.empty()) r.SetData(FDataReq);
 }
 
@@ -54,6 +55,9 @@ void TDFeHttpWinHttp::Execute() {
   FpInternalErrorCode = r.InternalErrorCode();
 }
 
-void TDFeHttpWinHttp::Abortar() { FWinHTTPReqResp->Abortar(); }
+void TDFeHttpWinHttp::Abortar() {
+  TDFeSSLHttpClass::Abortar();
+  FWinHTTPReqResp->Abortar();
+}
 
 }  // namespace quenlo

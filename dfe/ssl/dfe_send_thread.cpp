@@ -12,10 +12,14 @@ std::shared_ptr<TDFeSendThread> TDFeSendThread::Start(TDFeSSL* dfeSSL, TSSLHttpL
                                                       const std::string& mimeType) {
   if (dfeSSL == nullptr || conteudoXML.empty() || url.empty())
     throw EFiscDFeException("TDFeSendThread, parâmetros inválidos");
+  // Everything the worker needs from the gateway is taken here, on the
+  // caller's thread: the gateway may change or replace its settings and
+  // back ends while the worker runs.
+  std::unique_ptr<TDFeSSLHttpClass> http = TDFeSSL::CriarHttpClass(*dfeSSL, httpLib);
+  http->FixarConfiguracao(TDFeHttpConfig::DoGateway(*dfeSSL));
   std::shared_ptr<TDFeSendThread> worker(
-      new TDFeSendThread(TDFeSSL::CriarHttpClass(*dfeSSL, httpLib),
-                         dfeSSL->FHttpSendCriticalSection, conteudoXML, url, soapAction,
-                         mimeType));
+      new TDFeSendThread(std::move(http), dfeSSL->FHttpSendCriticalSection, conteudoXML, url,
+                         soapAction, mimeType));
   worker->FThread = std::thread([raw = worker.get()] { raw->Run(); });
   return worker;
 }
@@ -44,8 +48,12 @@ void TDFeSendThread::Run() {
   std::string response, error;
   try {
     std::lock_guard send(*FHttpSendCriticalSection);
-    // No Authorization header; the status is always checked.
-    response = FSSLHttp->Enviar(FConteudoXML, FURL, FSoapAction, FMimeType, {}, true);
+    // A worker given up while it waited for the lock sends nothing. (An abort
+    // that comes after this check stops the transport, which stays aborted.)
+    if (!Abandonado()) {
+      // No Authorization header; the status is always checked.
+      response = FSSLHttp->Enviar(FConteudoXML, FURL, FSoapAction, FMimeType, {}, true);
+    }
   } catch (const std::exception& e) {
     error = e.what();
   }
@@ -54,6 +62,11 @@ void TDFeSendThread::Run() {
   FExceptMessage = std::move(error);
   FHttpDone = true;
   FTerminated = true;
+}
+
+bool TDFeSendThread::Abandonado() const {
+  std::lock_guard guard(FResultLock);
+  return FHttpDone;
 }
 
 bool TDFeSendThread::Done() const {

@@ -1,7 +1,8 @@
 #pragma once
 // A send on a worker thread of its own, so the caller can give up at a
-// deadline. The worker uses its own transport, never the gateway's, and
-// holds the gateway's send lock for its request.
+// deadline. The worker uses its own transport, never the gateway's, with a
+// copy of the gateway's settings and client certificate taken when it is
+// created, and holds the gateway's send lock for its request.
 //
 // Ownership is shared: the caller and the gateway's list of abandoned
 // workers hold it by shared_ptr; the gateway aborts and joins abandoned
@@ -35,6 +36,8 @@ class TDFeSendThread {
   std::string Response() const;
   std::string ExceptMessage() const;
   // Gives up on the request: cancels the transport unless the send is done.
+  // A worker given up before its request started (waiting for the gateway's
+  // lock) never sends it.
   void Abort();
   // Waits for the run to end.
   void Join();
@@ -44,6 +47,7 @@ class TDFeSendThread {
                  std::string conteudoXML, std::string url, std::string soapAction,
                  std::string mimeType);
   void Run();
+  bool Abandonado() const;  // given up before the send ended
 
   std::unique_ptr<TDFeSSLHttpClass> FSSLHttp;
   std::shared_ptr<std::mutex> FHttpSendCriticalSection;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "dfe/exceptions.h"
 #include "dfe/ssl/dfe_http_indy.h"
@@ -15,6 +16,7 @@
 #include "dfe/xml/validador_rotinas.h"
 #include "dfe/xml/validador_texto.h"
 #include "platform/certstore/base64.h"
+#include "platform/certstore/certificate_fields.h"
 #include "platform/text/ascii.h"
 
 namespace quenlo {
@@ -116,14 +118,16 @@ std::string EmbaralharSenhaXor(const std::string& text, const std::string& key) 
   return out;
 }
 
-void TDFeSSL::RegistrarHttpClass(TSSLHttpLib lib, HttpClassFactory factory) {
+TDFeSSL::HttpClassFactory TDFeSSL::RegistrarHttpClass(TSSLHttpLib lib,
+                                                      HttpClassFactory factory) {
   std::lock_guard guard(TheRegistry().lock);
-  TheRegistry().http[lib] = std::move(factory);
+  return std::exchange(TheRegistry().http[lib], std::move(factory));
 }
 
-void TDFeSSL::RegistrarXmlSignClass(TSSLXmlSignLib lib, XmlSignClassFactory factory) {
+TDFeSSL::XmlSignClassFactory TDFeSSL::RegistrarXmlSignClass(TSSLXmlSignLib lib,
+                                                            XmlSignClassFactory factory) {
   std::lock_guard guard(TheRegistry().lock);
-  TheRegistry().xmlSign[lib] = std::move(factory);
+  return std::exchange(TheRegistry().xmlSign[lib], std::move(factory));
 }
 
 std::unique_ptr<TDFeSSLHttpClass> TDFeSSL::CriarHttpClass(TDFeSSL& dfeSSL, TSSLHttpLib lib) {
@@ -260,9 +264,12 @@ void TDFeSSL::SetURLPFX(const std::string& value) {
 void TDFeSSL::SetNumeroSerie(const std::string& value) {
   std::string compact;
   for (char c : value)
-    if (c != ' ') compact += c;
-  compact = platform::Trim(platform::UpperAscii(compact));
-  if (compact == FNumeroSerie) return;
+    if (!platform::IsBlank(c)) compact += c;
+  compact = platform::UpperAscii(compact);
+  // The same number in another form ("00A1B2", "A1B2") is the same certificate.
+  if (compact == FNumeroSerie ||
+      (!compact.empty() && platform::certstore::SameSerial(compact, FNumeroSerie)))
+    return;
   FNumeroSerie = compact;
   if (compact.empty()) return;
   FArquivoPFX.clear();

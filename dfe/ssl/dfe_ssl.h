@@ -43,9 +43,12 @@ class TDFeSSL {
       std::function<std::unique_ptr<TDFeSSLHttpClass>(TDFeSSL& dfeSSL, TSSLHttpLib lib)>;
   using XmlSignClassFactory =
       std::function<std::unique_ptr<TDFeSSLXmlSignClass>(TDFeSSL& dfeSSL)>;
-  // Registers (or replaces) the factory of a library. Thread safe.
-  static void RegistrarHttpClass(TSSLHttpLib lib, HttpClassFactory factory);
-  static void RegistrarXmlSignClass(TSSLXmlSignLib lib, XmlSignClassFactory factory);
+  // Registers (or replaces) the factory of a library and returns the one it
+  // replaces (empty when none), so it can be put back. An empty factory
+  // makes the library refused. Thread safe.
+  static HttpClassFactory RegistrarHttpClass(TSSLHttpLib lib, HttpClassFactory factory);
+  static XmlSignClassFactory RegistrarXmlSignClass(TSSLXmlSignLib lib,
+                                                   XmlSignClassFactory factory);
   // A new transport of `lib` for `dfeSSL` (the base class for httpNone).
   // Raises EFiscDFeException when no factory is registered.
   static std::unique_ptr<TDFeSSLHttpClass> CriarHttpClass(TDFeSSL& dfeSSL, TSSLHttpLib lib);
@@ -85,7 +88,9 @@ class TDFeSSL {
   const std::string& URLPFX() const { return FURLPFX; }
   void SetURLPFX(const std::string& value);
   const std::string& NumeroSerie() const { return FNumeroSerie; }
-  // Stored without blanks, upper-cased.
+  // Stored without blanks (any character up to the space), upper-cased. A
+  // value naming the number already set changes nothing (serials compare as
+  // numbers: see platform::certstore::SameSerial).
   void SetNumeroSerie(const std::string& value);
   // The password in plain text (kept scrambled in memory).
   std::string Senha() const;

@@ -36,6 +36,19 @@ std::string TDFeHeaderList::Value(const std::string& name) const {
   return {};
 }
 
+TDFeHttpConfig TDFeHttpConfig::DoGateway(TDFeSSL& dfeSSL) {
+  TDFeHttpConfig c;
+  c.ProxyHost = dfeSSL.ProxyHost();
+  c.ProxyPort = dfeSSL.ProxyPort();
+  c.ProxyUser = dfeSSL.ProxyUser();
+  c.ProxyPass = dfeSSL.ProxyPass();
+  c.TimeOut = dfeSSL.TimeOut();
+  c.SSLType = dfeSSL.SSLType();
+  c.UseCertificateHTTP = dfeSSL.UseCertificateHTTP();
+  if (c.UseCertificateHTTP) c.Certificado = dfeSSL.CertContextWinApi();
+  return c;
+}
+
 TDFeSSLHttpClass::TDFeSSLHttpClass(TDFeSSL& dfeSSL) : FpDFeSSL(dfeSSL) { Clear(); }
 
 TDFeSSLHttpClass::~TDFeSSLHttpClass() = default;
@@ -50,7 +63,11 @@ std::string TDFeSSLHttpClass::LastErrorDesc() { return {}; }
 
 void TDFeSSLHttpClass::Execute() { PrepararConexao(); }
 
-void TDFeSSLHttpClass::Abortar() {}
+void TDFeSSLHttpClass::Abortar() { FAbortado = true; }
+
+TDFeHttpConfig TDFeSSLHttpClass::Configuracao() {
+  return FConfigFixa ? *FConfigFixa : TDFeHttpConfig::DoGateway(FpDFeSSL);
+}
 
 void TDFeSSLHttpClass::Clear() {
   FDataResp.clear();

@@ -3,12 +3,35 @@
 // request into its client in PrepararConexao, performs it in Execute and
 // fills the response; an HTTP error status is returned, not raised.
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "dfe/enums.h"
+#include "platform/certstore/cert_context.h"
 
 namespace quenlo {
 
 class TDFeSSL;
+
+// What a transport takes from its gateway for a request: proxy, time-out,
+// TLS version and the client certificate. The gateway's own transport reads
+// it when the request starts; a send worker gets a copy taken on the caller's
+// thread, so the gateway may change or drop its settings and back ends while
+// the worker runs.
+struct TDFeHttpConfig {
+  std::string ProxyHost;
+  std::string ProxyPort;
+  std::string ProxyUser;
+  std::string ProxyPass;
+  int TimeOut = 5000;  // ms
+  TSSLType SSLType = LT_TLSv1_2;
+  bool UseCertificateHTTP = true;
+  // Set when UseCertificateHTTP is (loading the certificate when needed).
+  platform::certstore::CertContext Certificado;
+
+  static TDFeHttpConfig DoGateway(TDFeSSL& dfeSSL);
+};
 
 // Header lines "Name: value", in order. Adding a header that exists (name
 // compared without case) replaces its line in place.
@@ -38,17 +61,26 @@ class TDFeSSLHttpClass {
 
   // Base: empties DataResp and sets both codes to 0. A transport calls the
   // base, then copies URL, method, MIME type, SOAP action, request headers
-  // and body, the gateway's proxy, TLS version, time-out and, when the
-  // gateway's UseCertificateHTTP is set, its client certificate
-  // (Gateway().SSLCryptClass().CertContextWinApi()).
+  // and body, and the proxy, TLS version, time-out and client certificate of
+  // Configuracao(); it reads nothing else from the gateway.
   virtual void PrepararConexao();
   // Text of the last transport error.
   virtual std::string LastErrorDesc();
   // Base: PrepararConexao. A transport calls the base, performs the request
   // and fills DataResp, HeaderResp, HTTPResultCode and InternalErrorCode.
   virtual void Execute();
-  // Cancels a running request; may be called from another thread.
+  // Cancels a running request; may be called from another thread. The
+  // transport stays aborted: a request that starts later fails at once, so
+  // an abort that arrives before the request starts is never lost. (Only a
+  // send worker aborts, and its transport serves that one send.)
+  // A transport that overrides it calls the base first.
   virtual void Abortar();
+  bool Abortado() const { return FAbortado; }
+
+  // Makes the transport use `config` instead of the gateway's settings.
+  void FixarConfiguracao(TDFeHttpConfig config) { FConfigFixa = std::move(config); }
+  // The fixed settings, or else the gateway's as they are now.
+  TDFeHttpConfig Configuracao();
 
   // Empties both bodies and header lists, the codes, URL, method, SOAP
   // action and MIME type.
@@ -92,6 +124,13 @@ class TDFeSSLHttpClass {
   TDFeSSL& FpDFeSSL;
   int FpHTTPResultCode = 0;
   int FpInternalErrorCode = 0;
+
+  // For a transport whose request object checks the abort itself.
+  const std::atomic<bool>& AbortadoSinal() const { return FAbortado; }
+
+ private:
+  std::atomic<bool> FAbortado{false};
+  std::optional<TDFeHttpConfig> FConfigFixa;
 };
 
 }  // namespace quenlo

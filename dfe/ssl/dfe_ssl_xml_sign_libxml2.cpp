@@ -425,9 +425,16 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& conteudoXML,
     msgErro = "Erro: Falha ao carregar o certificado X509 da assinatura";
     return false;
   }
+  if (signedInfo == nullptr) {
+    msgErro = "Erro: Falha ao localizar o nó SignedInfo";
+    return false;
+  }
   const auto valorAssinatura = platform::certstore::DecodeBase64(
       Conteudo(EncontrarElemento(assinatura, "SignatureValue", nsAssinatura)));
-  if (signedInfo == nullptr || !valorAssinatura || valorAssinatura->empty()) return false;
+  if (!valorAssinatura || valorAssinatura->empty()) {
+    msgErro = "Erro: SignatureValue vazio ou inválido";
+    return false;
+  }
   return FpDFeSSL.ValidarHash(FormaCanonicaXml(doc.get(), signedInfo), digestAssinatura,
                               *valorAssinatura, true);
 }

@@ -1,6 +1,7 @@
 #include "dfe/ssl/dfe_win_crypt.h"
 
 #include <cstdio>
+#include <map>
 #include <mutex>
 
 #include <openssl/crypto.h>
@@ -42,15 +43,17 @@ std::string TextoProvedor(unsigned long code) {
   }
 }
 
-// The process-wide list of token certificates whose PIN is set.
+// The process-wide list of token certificates whose PIN is set: serial to
+// the token (module and label) whose login it opened.
 std::mutex& PinLock() {
   static std::mutex lock;
   return lock;
 }
-std::set<std::string>& PinSet() {
-  static std::set<std::string> serials;
+std::map<std::string, std::string>& PinSet() {
+  static std::map<std::string, std::string> serials;
   return serials;
 }
+std::string ChaveToken(const cs::TokenRef& ref) { return ref.module + '\n' + ref.token; }
 
 // A failure inside the hashing steps, carrying the code the message shows.
 struct FalhaPasso {
@@ -110,7 +113,26 @@ TDFeWinCrypt::~TDFeWinCrypt() {
 
 std::set<std::string> TDFeWinCrypt::SeriesComPin() {
   std::lock_guard guard(PinLock());
-  return PinSet();
+  std::set<std::string> series;
+  for (const auto& [serie, token] : PinSet()) series.insert(serie);
+  return series;
+}
+
+void TDFeWinCrypt::EntrarNaSessaoToken() {
+  if (FpUsuarioToken || !FpToken) return;
+  cs::AddTokenUser(*FpToken);
+  FpUsuarioToken = true;
+}
+
+void TDFeWinCrypt::SairDaSessaoToken() {
+  if (!FpUsuarioToken) return;
+  FpUsuarioToken = false;
+  // Other gateways may still sign with this token: only the last one out
+  // logs out, and only then are its PINs forgotten.
+  if (!cs::ReleaseTokenUser(*FpToken)) return;
+  const std::string token = ChaveToken(*FpToken);
+  std::lock_guard guard(PinLock());
+  std::erase_if(PinSet(), [&](const auto& entry) { return entry.second == token; });
 }
 
 void TDFeWinCrypt::AbrirStore() {
@@ -192,6 +214,7 @@ void TDFeWinCrypt::LerInfoCertificadoCarregado() {
 
   if (tipo != tpcA3 || !FpToken) return;
   const std::string serie = FpDadosCertificado.NumeroSerie();
+  EntrarNaSessaoToken();
   bool pinDefinido;
   {
     std::lock_guard guard(PinLock());
@@ -212,12 +235,13 @@ void TDFeWinCrypt::LerInfoCertificadoCarregado() {
   try {
     DefinirPin(senha, false);
   } catch (const EFiscDFeException&) {
+    SairDaSessaoToken();
     FpDFeSSL.SetSenha("");
     throw;
   }
   if (FpCertContext.PrivateKey() != nullptr) {
     std::lock_guard guard(PinLock());
-    PinSet().insert(serie);
+    PinSet()[serie] = ChaveToken(*FpToken);
   }
 }
 
@@ -245,7 +269,8 @@ std::string TDFeWinCrypt::CalcHash(std::istream& stream, TSSLDgst digest, bool a
   } catch (const FalhaPasso& f) {
     throw EFiscDFeException(f.message + " , erro: $" + Codigo(f.code));
   } catch (const cs::CertStoreError& e) {
-    throw EFiscDFeException(std::string(e.what()) + " , erro: $" + Codigo(UltimoErroOpenSSL()));
+    throw EFiscDFeException(std::string(e.what()) + " , erro: $" +
+                            Codigo(e.code() != 0 ? e.code() : UltimoErroOpenSSL()));
   }
 }
 
@@ -268,21 +293,14 @@ bool TDFeWinCrypt::ValidarHash(std::istream& stream, TSSLDgst digest, const std:
   } catch (const FalhaPasso& f) {
     throw EFiscDFeException(f.message + " , erro: $" + Codigo(f.code));
   } catch (const cs::CertStoreError& e) {
-    throw EFiscDFeException(std::string(e.what()) + " , erro: $" + Codigo(UltimoErroOpenSSL()));
+    throw EFiscDFeException(std::string(e.what()) + " , erro: $" +
+                            Codigo(e.code() != 0 ? e.code() : UltimoErroOpenSSL()));
   }
 }
 
 void TDFeWinCrypt::DescarregarCertificado() {
-  const std::string serie = FpDadosCertificado.NumeroSerie();
-  if (!serie.empty()) {
-    bool comPin;
-    {
-      std::lock_guard guard(PinLock());
-      comPin = PinSet().erase(serie) > 0;
-    }
-    if (comPin && FpToken) cs::LogoutToken(*FpToken);
-  }
   FpCertContext = {};
+  SairDaSessaoToken();
   FpToken.reset();
   FpStore.reset();
   FpPFXData.clear();

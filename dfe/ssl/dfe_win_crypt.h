@@ -35,15 +35,21 @@ class TDFeWinCrypt : public TDFeSSLCryptClass {
   void LerCertificadosStore() override;
   bool CarregarCertificadoPublico(const std::string& dadosX509Base64) override;
 
-  // Serials of the token certificates whose PIN was set in this process.
+  // Serials of the token certificates whose PIN is set in this process (until
+  // the last gateway holding a certificate of that token unloads it).
   static std::set<std::string> SeriesComPin();
 
  private:
   void AbrirStore();
   void DefinirPin(const std::string& pin, bool raiseOthers);
+  // Counts this back end as a user of its token's login while it holds a
+  // token certificate; the last user to leave logs out.
+  void EntrarNaSessaoToken();
+  void SairDaSessaoToken();
 
   platform::certstore::CertContext FpCertContext;
   std::optional<platform::certstore::TokenRef> FpToken;  // where the key lives (A3)
+  bool FpUsuarioToken = false;  // counted as a user of the token's login
   std::optional<platform::certstore::CertStore> FpStore;
   std::string FpPFXData;
 };

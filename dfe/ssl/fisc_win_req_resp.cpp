@@ -114,7 +114,8 @@ std::string TFiscWinReqResp::HeaderBlock() const {
 }
 
 void TFiscWinReqResp::CheckAborted() const {
-  if (!FSessionOpen) throw EFiscWinReqResp("Conexão foi abortada");
+  if (!FSessionOpen || (FCancelado != nullptr && *FCancelado))
+    throw EFiscWinReqResp("Conexão foi abortada");
 }
 
 void TFiscWinReqResp::Fail(const char* format) {

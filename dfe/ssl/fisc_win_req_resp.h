@@ -42,6 +42,10 @@ class TFiscWinReqResp {
   // Stops an execution running on another thread: it fails at its next step
   // with "Conexão foi abortada".
   void Abortar();
+  // A flag of the owner that, once set, fails every step of this and every
+  // later execution with "Conexão foi abortada" (an owner that calls Abortar
+  // sets it first, so an abort just before an execution starts is not lost).
+  void SetCancelamento(const std::atomic<bool>* cancelado) { FCancelado = cancelado; }
 
   // Text of an error code: "Erro: " + code + " - " + text; empty for 0.
   virtual std::string GetWinInetError(int errorCode) const;
@@ -138,6 +142,7 @@ class TFiscWinReqResp {
   std::string FPort;
   // An execution holds its "session" while this is set; Abortar clears it.
   std::atomic<bool> FSessionOpen{false};
+  const std::atomic<bool>* FCancelado = nullptr;
   platform::http::Exchange FExchange;
 };
 

@@ -176,10 +176,13 @@ class TFiscXmlNode {
   TFiscXmlNode* AddChild(std::string_view AName, std::string_view ANamespace = "",
                          std::string_view APrefix = "");
   // Links the node as the last child and takes it into Childrens. Returns the
-  // placed child (null when there was nothing to place).
+  // placed child (null when there was nothing to place). Only an element
+  // takes children; a text node takes only text (a text or CDATA node, whose
+  // text joins its own, and the text node is returned). Anything else raises
+  // EFiscXmlException and leaves the tree as it was.
   TFiscXmlNode* AppendChild(std::unique_ptr<TFiscXmlNode> ANode);
   // Appends copies of the elements of an XML fragment; raises when it does
-  // not parse.
+  // not parse, or when this node is not an element.
   void ImportXml(std::string_view AXmlString);
   TFiscXmlAttribute* SetAttribute(std::string_view AName, std::string_view AContent);
   TFiscXmlNamespace* SetNamespace(std::string_view AHref, std::string_view APrefix = "");
@@ -201,6 +204,7 @@ class TFiscXmlNode {
   friend class TFiscXmlDocument;
   friend class TFiscXMLNamespaceList;
   void AdoptInto(TFiscXmlDocument* doc);
+  void ExigirElemento() const;  // raises unless this node is an element
 
   xmlNodePtr node_;
   TFiscXmlDocument* doc_;

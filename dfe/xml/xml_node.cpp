@@ -97,6 +97,10 @@ std::string TFiscXmlNode::Content() const {
 }
 
 void TFiscXmlNode::SetContent(std::string_view value) {
+  // An entity reference shares its text with the document's entity
+  // declaration: adding to it would grow and free the declaration's text.
+  if (node_->type == XML_ENTITY_REF_NODE)
+    throw EFiscXmlException("O nó \"" + Name() + "\" é uma referência de entidade e não recebe conteúdo.");
   const std::size_t open = value.find("<![CDATA[");
   if (open != std::string_view::npos) {
     const std::size_t start = open + 9;
@@ -135,11 +139,24 @@ TFiscXmlNodeType TFiscXmlNode::NodeType() const {
 TFiscXmlNode* TFiscXmlNode::AddChild(std::string_view AName, std::string_view ANamespace,
                                      std::string_view APrefix) {
   if (!doc_) throw EFiscXmlException("XmlDocument não pode ser nulo.");
+  ExigirElemento();
   return AppendChild(doc_->CreateElement(AName, ANamespace, APrefix));
+}
+
+void TFiscXmlNode::ExigirElemento() const {
+  if (node_->type != XML_ELEMENT_NODE)
+    throw EFiscXmlException("O nó \"" + Name() + "\" não é um elemento e não recebe nós filhos.");
 }
 
 TFiscXmlNode* TFiscXmlNode::AppendChild(std::unique_ptr<TFiscXmlNode> ANode) {
   if (!ANode || !ANode->node_) return nullptr;
+  // libxml2 merges whatever is appended to a text node into its text and
+  // frees it with its whole subtree, which the wrappers own: only text may
+  // join a text node, and nothing else takes children but an element.
+  const xmlElementType tipo = ANode->node_->type;
+  const bool textoEmTexto = node_->type == XML_TEXT_NODE &&
+                            (tipo == XML_TEXT_NODE || tipo == XML_CDATA_SECTION_NODE);
+  if (!textoEmTexto) ExigirElemento();
   if (ANode->node_->doc != node_->doc) ANode->AdoptInto(doc_);
   xmlNodePtr placed = xmlAddChild(node_, ANode->node_);
   if (!placed) throw EFiscXmlException("Erro ao adicionar o nó");
@@ -158,6 +175,7 @@ TFiscXmlNode* TFiscXmlNode::AppendChild(std::unique_ptr<TFiscXmlNode> ANode) {
 
 void TFiscXmlNode::ImportXml(std::string_view AXmlString) {
   if (AXmlString.empty()) return;
+  ExigirElemento();
   const std::string wrapped = "<a>" + std::string(AXmlString) + "</a>";
   std::string erro;
   xmlDocPtr temp = LerXmlSeguro(wrapped, erro);

@@ -151,7 +151,7 @@ CertStore CertStore::Open(StoreScope scope, const std::string& storeName) {
 
 const StoreEntry* CertStore::FindBySerial(const std::string& serialText) const {
   for (const auto& entry : entries_)
-    if (SerialTextDer(entry.context.Certificate()) == serialText) return &entry;
+    if (SameSerial(SerialTextDer(entry.context.Certificate()), serialText)) return &entry;
   return nullptr;
 }
 

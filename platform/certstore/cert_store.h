@@ -37,8 +37,9 @@ class CertStore {
 
   const std::string& Folder() const { return folder_; }
   const std::vector<StoreEntry>& Entries() const { return entries_; }
-  // The first entry whose serial text (DER content, "00" kept) equals
-  // `serialText` exactly; null when none.
+  // The first entry whose serial is the number `serialText` names
+  // (SameSerial: with or without the DER form's leading "00", any case);
+  // null when none.
   const StoreEntry* FindBySerial(const std::string& serialText) const;
 
  private:

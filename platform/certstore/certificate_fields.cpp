@@ -141,6 +141,18 @@ std::string SerialTextMagnitude(X509* cert) {
   return Hex(ASN1_STRING_get0_data(serial), static_cast<std::size_t>(ASN1_STRING_length(serial)));
 }
 
+bool SameSerial(std::string_view a, std::string_view b) {
+  auto hex = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
+  };
+  if (!hex(a) || !hex(b)) return a == b;
+  auto significant = [](std::string_view s) {
+    const auto first = s.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view() : s.substr(first);
+  };
+  return platform::EqualsIgnoreCase(std::string(significant(a)), std::string(significant(b)));
+}
+
 std::string ThumbprintSha1(X509* cert) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
@@ -166,7 +178,9 @@ std::string X500NameString(X509_NAME* name) {
 
 std::string OpenSSLNameString(X509_NAME* name) {
   BIO* bio = BIO_new(BIO_s_mem());
-  X509_NAME_print_ex(bio, name, 0, XN_FLAG_SEP_CPLUS_SPC);
+  // Values come out as UTF-8 whatever their string type (the separator flag
+  // alone writes characters up to U+00FF as single Latin-1 bytes).
+  X509_NAME_print_ex(bio, name, 0, XN_FLAG_SEP_CPLUS_SPC | ASN1_STRFLGS_UTF8_CONVERT);
   char* data = nullptr;
   const long n = BIO_get_mem_data(bio, &data);
   std::string text(data, static_cast<std::size_t>(n));

@@ -16,6 +16,11 @@ namespace quenlo::platform::certstore {
 std::string SerialTextDer(X509* cert);
 // The serial's magnitude in upper-case hexadecimal (no leading 00).
 std::string SerialTextMagnitude(X509* cert);
+// Whether two serial texts name the same number: hexadecimal compared
+// without regard to case or leading zeros ("00A1B2" is "a1b2"), so the form
+// "openssl x509 -serial" prints finds the certificate too. Texts that are not
+// hexadecimal are compared exactly.
+bool SameSerial(std::string_view a, std::string_view b);
 // SHA-1 of the DER encoding, upper-case hexadecimal.
 std::string ThumbprintSha1(X509* cert);
 
@@ -25,7 +30,8 @@ std::string ThumbprintSha1(X509* cert);
 // beginning or ending with a blank, is put in double quotes (inner quotes
 // doubled); values of one multi-valued RDN are joined by " + ".
 std::string X500NameString(X509_NAME* name);
-// OpenSSL's own one-line form with ", " between parts, in encoded order.
+// OpenSSL's own one-line form with ", " between parts, in encoded order;
+// values in UTF-8 whatever their string type.
 std::string OpenSSLNameString(X509_NAME* name);
 
 // The ICP-Brasil number from the subject alternative name: the other-name

@@ -140,6 +140,37 @@ void LogoutToken(const TokenRef& ref) {
   ERR_clear_error();
 }
 
+namespace {
+
+std::mutex& UsersLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<std::string, int>& Users() {
+  static std::map<std::string, int> users;
+  return users;
+}
+std::string SessionKey(const TokenRef& ref) {
+  return ref.module + '\n' + platform::Trim(ref.token);
+}
+
+}  // namespace
+
+void AddTokenUser(const TokenRef& ref) {
+  std::lock_guard guard(UsersLock());
+  ++Users()[SessionKey(ref)];
+}
+
+bool ReleaseTokenUser(const TokenRef& ref) {
+  // Held through the logout, so a user that joins meanwhile waits for it.
+  std::lock_guard guard(UsersLock());
+  const auto it = Users().find(SessionKey(ref));
+  if (it != Users().end() && --it->second > 0) return false;
+  if (it != Users().end()) Users().erase(it);
+  LogoutToken(ref);
+  return true;
+}
+
 bool TokenLoggedIn(const TokenRef& ref) {
   try {
     auto module = ModuleFor(ref.module);

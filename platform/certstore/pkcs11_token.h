@@ -22,6 +22,15 @@ CertContext OpenTokenKey(const TokenRef& ref, const CertContext& certificate,
                          const std::string& pin);
 // Logs out of the token; failures are ignored.
 void LogoutToken(const TokenRef& ref);
+
+// The login of a token is one session shared by every key taken from it in
+// this process. Each holder of such a key counts as a user; the session is
+// logged out when the last user leaves, never under another user's feet.
+// Users are counted per token (module and label); thread safe. Join before
+// taking the key (OpenTokenKey) and release when the key is given up.
+void AddTokenUser(const TokenRef& ref);
+// Ends one use; the last user logs the token out. Returns whether it did.
+bool ReleaseTokenUser(const TokenRef& ref);
 // Whether the token is logged in now.
 bool TokenLoggedIn(const TokenRef& ref);
 

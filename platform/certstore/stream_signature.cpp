@@ -33,8 +33,11 @@ void ReadBlocks(std::istream& stream, Update update) {
   stream.clear();
 }
 
+// The error's code is taken before the text, which empties OpenSSL's queue.
 [[noreturn]] void Fail(const char* step) {
-  throw CertStoreError(CertStoreFailure::Other, std::string(step) + ": " + LastOpenSSLError());
+  const unsigned long code = ERR_peek_last_error();
+  throw CertStoreError(CertStoreFailure::Other, std::string(step) + ": " + LastOpenSSLError(),
+                       code);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/ui/recording_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_erp/demo_erp_tree.h"
+#include "tools/demo_services/demo_catalog.h"
 
 namespace quenlo {
 namespace {
@@ -37,7 +38,7 @@ TEST(DespachoCiot, Operation20RunsTheProviderOfTheOperationsRowAndEndsOnTheResul
     std::string memo = janela.MemoDados->toPlainText().toStdString();
     EXPECT_EQ(memo, "Nenhuma ação enviada\n") << ::testing::PrintToString(ui.MessageTexts());
     EXPECT_EQ(janela.eIntegraCIOT, TIntegraCIOT::eAilog);
-    EXPECT_EQ(TokenCIOT, "TOKEN-DEMO");
+    EXPECT_EQ(TokenCIOT, demo::kAilogToken);
     EXPECT_EQ(janela.pgRespostas->currentIndex(), 0);
     EXPECT_TRUE(janela.pgRespostas->isTabVisible(janela.pgRespostas->indexOf(janela.tabs_Log)));
     EXPECT_TRUE(std::filesystem::is_directory(arvore.empresa + "/DFE/CIOT/LOG/Envio"));

@@ -24,6 +24,7 @@
 #include "tests/fakes/pki/test_pki.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_erp/demo_erp_tree.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo {
 namespace {
@@ -243,6 +244,9 @@ TEST_F(ConfiguraJanelaTest, ProviderKindsAndInsurerFromTheCompanyRows) {
 }
 
 TEST_F(ConfiguraJanelaTest, CertificateSerialFromTheIniWhenTheCompanyHasNoPfx) {
+  // The demo company has a PFX: name none, as a company using the store does.
+  erp_tables::ErpTableWriter("DADOSSIS", arvore.empresa).Row({{"UF", "SP"}, {"CGC", "11222333000181"}}).Write();
+  dm->sCertificadoPFX_Path.clear();
   WriteFileBytes(platform::JoinPath(arvore.empresa, "CONFIGKP.INI"), "[CERTIFICADO]\r\nSerieCertificado=0A1B2C\r\n");
   janela->Configura();
   for (const TFiscDFe* componente :

@@ -44,5 +44,30 @@ TEST(ErpPathsTest, JoiningPutsOneSeparatorOfTheFoldersKind) {
   for (const auto& c : cases) EXPECT_EQ(JuntaPastaErp(c.pasta, c.nome), c.caminho) << c.pasta;
 }
 
+// A relative company folder is taken from the working directory, so the root
+// folder derived from it is a real folder; ERP and absolute paths stay.
+TEST(ErpPathsTest, RelativeCompanyFolderResolvesAgainstTheWorkingDirectory) {
+  const struct {
+    const char* argumento;
+    const char* pastaAtual;
+    const char* empresa;
+  } cases[] = {
+      {"FIRMA01", "/srv/erp/SIS", "/srv/erp/SIS/FIRMA01"},
+      {"SIS/FIRMA01", "/srv/erp", "/srv/erp/SIS/FIRMA01"},
+      {"./FIRMA01/", "/srv/erp/SIS/", "/srv/erp/SIS/FIRMA01"},
+      {"SIS\\FIRMA01", "/srv/erp", "/srv/erp/SIS\\FIRMA01"},
+      {"/srv/erp/SIS/FIRMA01", "/tmp", "/srv/erp/SIS/FIRMA01"},
+      {"C:\\SIS\\FIRMA01", "/tmp", "C:\\SIS\\FIRMA01"},
+      {"c:", "/tmp", "c:"},
+      {"\\SIS\\FIRMA01", "/tmp", "\\SIS\\FIRMA01"},
+      {"", "/tmp", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argumento);
+    EXPECT_EQ(PastaEmpresaAbsoluta(c.argumento, c.pastaAtual), c.empresa);
+  }
+  EXPECT_EQ(PastaRaizErp(PastaEmpresaAbsoluta("FIRMA01", "/srv/erp/SIS")), "/srv/erp/SIS/");
+}
+
 }  // namespace
 }  // namespace quenlo

@@ -19,6 +19,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/app/pasta_gnre.h"
 #include "tools/demo_erp/demo_erp_tree.h"
+#include "tools/demo_services/demo_catalog.h"
 
 namespace quenlo {
 namespace {
@@ -221,14 +222,14 @@ TEST_F(MainWindowTest, Code7FetchesThePicturesOfTheProductRangeAndListsThem) {
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   QImage(2, 2, QImage::Format_RGB32).save(&buffer, "PNG");
-  imagens.Script("/api/gtin/7891000100103", testing::ScriptedReply::With(200, png.toStdString()));
+  imagens.Script("/api/gtin/" + std::string(demo::kProdutosDemo[0].gtin), testing::ScriptedReply::With(200, png.toStdString()));
 
   // Argument 4 and 5: the first and last product code; 13 is outside.
   Start({arvore.empresa, "ANA", "7", "12", "12"});
   janela->FormActivate();
 
   ASSERT_EQ(imagens.ReceivedCount(), 1u);
-  EXPECT_EQ(imagens.Last().path, "/api/gtin/7891000100103");
+  EXPECT_EQ(imagens.Last().path, "/api/gtin/" + std::string(demo::kProdutosDemo[0].gtin));
   EXPECT_EQ(ReadFileBytes(arvore.empresa + "/P12.png"), png.toStdString());
   EXPECT_FALSE(std::filesystem::exists(arvore.empresa + "/PTemp12.png"));
   std::string memo = janela->MemoDados->toPlainText().toStdString();
@@ -237,7 +238,7 @@ TEST_F(MainWindowTest, Code7FetchesThePicturesOfTheProductRangeAndListsThem) {
   memo.resize(tempo + 19);
   EXPECT_EQ(memo,
             "Consulta realizada nos produtos de código 12 a 12\n\nProdutos com fotos adicionadas:\n\n"
-            "   12 - LEITE CONDENSADO 395G\nTotal Produtos Econtrados: 1\n\n\nProdutos não encontrados fotos:\n\n"
+            "   12 - " + std::string(demo::kProdutosDemo[0].descricao) + "\nTotal Produtos Econtrados: 1\n\n\nProdutos não encontrados fotos:\n\n"
             "Total Produtos não Econtrados: 0\n\n"
             "Tempo total gasto: ");
   EXPECT_EQ(janela->pgRespostas->currentIndex(), 0);

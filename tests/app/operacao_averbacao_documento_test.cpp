@@ -19,6 +19,7 @@
 #include "tests/fakes/fake_server.h"
 #include "tests/fakes/pki/test_pki.h"
 #include "tests/support/temp_dir.h"
+#include "platform/certstore/pfx.h"
 #include "tools/demo_erp/demo_erp_tree.h"
 
 namespace quenlo::testing {
@@ -32,8 +33,13 @@ class OperacaoAverbacaoTest : public ::testing::Test {
     setenv("QUENLO_PROGRAM_DIR", dir.Path().c_str(), 1);
     WriteFileBytes(dir / "ca/ca.pem", ReadFileBytes(Pki().caCertPem));
     arvore = demo::CriaArvoreErpDemo(dir / "SIS");
-    WriteFileBytes(arvore.empresa + "/CTE/XML/35261211222333000181570010000000421000000421-cte.XML", "<CTe/>");
-    WriteFileBytes(arvore.empresa + "/MDFE/XML/35261211222333000181580010000000421000000425-mdfe.XML", "<MDFe/>");
+    // The company's PFX, issued by the authority the fake insurer trusts.
+    WriteFileBytes(arvore.pfxEmpresa,
+                   platform::certstore::ExportPfx(
+                       platform::certstore::LoadPfx(ReadFileBytes(Pki().empresa.pfxModern), kPfxPassword),
+                       demo::kSenhaPfxDemo));
+    WriteFileBytes(arvore.empresa + "/CTE/XML/35261211222333000181570010000000421000004200-cte.XML", "<CTe/>");
+    WriteFileBytes(arvore.empresa + "/MDFE/XML/35261211222333000181580010000000421000004203-mdfe.XML", "<MDFe/>");
   }
   void TearDown() override {
     janela.reset();
@@ -116,7 +122,8 @@ TEST_F(OperacaoAverbacaoTest, CteIsPaddedEndorsedStoredAndItsReplySaved) {
   EXPECT_EQ(dm->sCte_No, "000042");
   EXPECT_EQ(janela->Painel(6), "Homologação");
   EXPECT_EQ(janela->FiscANe->Configuracoes().Geral().TipoDoc(), tdCTe);
-  EXPECT_NE(janela->MemoDados->toPlainText().toStdString().find("Protocolo: P-77"), std::string::npos);
+  EXPECT_NE(janela->MemoDados->toPlainText().toStdString().find("Protocolo: P-77"), std::string::npos)
+      << janela->MemoDados->toPlainText().toStdString() << ::testing::PrintToString(ui.MessageTexts());
   EXPECT_TRUE(janela->pgRespostas->isVisibleTo(janela.get()));
   EXPECT_EQ(janela->pgRespostas->currentIndex(), 0);
   EXPECT_FALSE(dm->sAVERBACAO_PathXml_Mensal.empty());

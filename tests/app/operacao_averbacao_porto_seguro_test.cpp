@@ -19,11 +19,12 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_erp/demo_erp_tree.h"
+#include "tools/demo_services/demo_catalog.h"
 
 namespace quenlo::testing {
 namespace {
 
-const std::string kChave = "35261211222333000181570010000000421000000421";
+const std::string kChave = "35261211222333000181570010000000421000004200";
 const std::string kProtocolo = "PS-0000000000000000000000000000000000042";
 
 class OperacaoPortoSeguroTest : public ::testing::Test {
@@ -35,6 +36,8 @@ class OperacaoPortoSeguroTest : public ::testing::Test {
     WriteFileBytes(dir / "ca/ca.pem", ReadFileBytes(Pki().caCertPem));
     WriteFileBytes(dir / "QuenloREST.ini", "[REST]\r\nPortoSeguroPortal=" + portal.Servidor().Url() + "\r\n");
     arvore = demo::CriaArvoreErpDemo(dir / "SIS");
+    portal.usuario = std::string(demo::kAtmUsuario);  // the demo company's insurer login
+    portal.senha = std::string(demo::kAtmSenha);
     WriteFileBytes(arvore.empresa + "/CTE/XML/" + kChave + "-cte.XML", "<CTe/>");
   }
   void TearDown() override {

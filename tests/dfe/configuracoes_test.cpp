@@ -4,6 +4,7 @@
 #include "platform/ini/ini_file.h"
 #include "platform/path/path.h"
 #include "tests/dfe/componente_teste.h"
+#include "tests/support/message_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenlo::testing {
@@ -61,28 +62,29 @@ TEST(BackEndGrouping, ARefusedLibraryLeavesSectionAndGatewayAsTheyWere) {
     EXPECT_EQ(geral.SSLXmlSignLib(), xsNone);
     EXPECT_EQ(dfe->SSL().SSLCryptLib(), cryOpenSSL);
   }
-  // A group whose later library is refused (an XML signer this build may
-  // lack) must not leave the first libraries switched.
+  // A group whose later library is refused (here the XML signer, taken out
+  // of the registry) must not leave the first libraries switched.
+  TDFeSSL::XmlSignClassFactory signer = TDFeSSL::RegistrarXmlSignClass(xsLibXml2, {});
   for (TSSLLib grupo : {libOpenSSL, libWinCrypt}) {
-    try {
-      geral.SetSSLLib(grupo);
-      EXPECT_EQ(geral.SSLLib(), grupo);
-      EXPECT_EQ(dfe->SSL().SSLCryptLib(), geral.SSLCryptLib());
-      EXPECT_EQ(dfe->SSL().SSLHttpLib(), geral.SSLHttpLib());
-      EXPECT_EQ(dfe->SSL().SSLXmlSignLib(), geral.SSLXmlSignLib());
-      geral.SetSSLLib(libCustom);
-      geral.SetSSLCryptLib(cryOpenSSL);
-      geral.SetSSLHttpLib(httpNone);
-      geral.SetSSLXmlSignLib(xsNone);
-    } catch (const EFiscDFeException&) {
-      EXPECT_EQ(geral.SSLLib(), libCustom);
-      EXPECT_EQ(geral.SSLCryptLib(), cryOpenSSL);
-      EXPECT_EQ(geral.SSLHttpLib(), httpNone);
-      EXPECT_EQ(geral.SSLXmlSignLib(), xsNone);
-      EXPECT_EQ(dfe->SSL().SSLCryptLib(), cryOpenSSL);
-      EXPECT_EQ(dfe->SSL().SSLHttpLib(), httpNone);
-      EXPECT_EQ(dfe->SSL().SSLXmlSignLib(), xsNone);
-    }
+    SCOPED_TRACE(grupo);
+    EXPECT_THROW(geral.SetSSLLib(grupo), EFiscDFeException);
+    EXPECT_EQ(geral.SSLLib(), libCustom);
+    EXPECT_EQ(geral.SSLCryptLib(), cryOpenSSL);
+    EXPECT_EQ(geral.SSLHttpLib(), httpNone);
+    EXPECT_EQ(geral.SSLXmlSignLib(), xsNone);
+    EXPECT_EQ(dfe->SSL().SSLCryptLib(), cryOpenSSL);
+    EXPECT_EQ(dfe->SSL().SSLHttpLib(), httpNone);
+    EXPECT_EQ(dfe->SSL().SSLXmlSignLib(), xsNone);
+  }
+  TDFeSSL::RegistrarXmlSignClass(xsLibXml2, std::move(signer));
+  // With the signer back, each group switches the section and the gateway.
+  for (TSSLLib grupo : {libOpenSSL, libWinCrypt}) {
+    SCOPED_TRACE(grupo);
+    geral.SetSSLLib(grupo);
+    EXPECT_EQ(geral.SSLLib(), grupo);
+    EXPECT_EQ(dfe->SSL().SSLCryptLib(), geral.SSLCryptLib());
+    EXPECT_EQ(dfe->SSL().SSLHttpLib(), geral.SSLHttpLib());
+    EXPECT_EQ(dfe->SSL().SSLXmlSignLib(), geral.SSLXmlSignLib());
   }
 }
 
@@ -351,6 +353,63 @@ TEST(ConfigurationIni, AnEnumerationOutsideItsRangeIsRefused) {
         << c.texto;
     EXPECT_EQ(dfe->Configuracoes().WebServices().Ambiente(), taHomologacao);
   }
+}
+
+TEST(ConfigurationIni, ANegativeWaitIsRefusedBeforeAnythingChanges) {
+  struct Case {
+    const char* texto;
+    const char* mensagem;
+  } cases[] = {
+      {"[DFe]\nUF=PE\n[T]\nAmbiente=0\nAguardarConsultaRet=-1\n",
+       "Valor inválido na configuração [T] AguardarConsultaRet: -1"},
+      {"[DFe]\nUF=PE\n[T]\nAmbiente=0\nIntervaloTentativas=-5000\n",
+       "Valor inválido na configuração [T] IntervaloTentativas: -5000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texto);
+    auto dfe = Criar<TComponenteTeste>();
+    TConfiguracoes& conf = dfe->Configuracoes();
+    conf.SetSessaoIni("T");
+    conf.WebServices().SetAguardarConsultaRet(2000);
+    EXPECT_EQ(MessageOf<EFiscDFeException>(
+                  [&] { conf.LerIni(platform::IniFile::FromText(c.texto)); }),
+              c.mensagem);
+    EXPECT_EQ(conf.WebServices().AguardarConsultaRet(), 2000u);
+    EXPECT_EQ(conf.WebServices().IntervaloTentativas(), 1000u);
+    EXPECT_EQ(conf.WebServices().UF(), "SP");
+    EXPECT_EQ(conf.WebServices().Ambiente(), taHomologacao);
+  }
+  // Zero and positive waits are read; a missing key keeps the value.
+  auto dfe = Criar<TComponenteTeste>();
+  TConfiguracoes& conf = dfe->Configuracoes();
+  conf.SetSessaoIni("T");
+  conf.WebServices().SetAguardarConsultaRet(2000);
+  conf.LerIni(platform::IniFile::FromText("[T]\nIntervaloTentativas=4000\n"));
+  EXPECT_EQ(conf.WebServices().AguardarConsultaRet(), 2000u);
+  EXPECT_EQ(conf.WebServices().IntervaloTentativas(), 4000u);
+  conf.LerIni(platform::IniFile::FromText("[T]\nAguardarConsultaRet=0\n"));
+  EXPECT_EQ(conf.WebServices().AguardarConsultaRet(), 0u);
+}
+
+TEST(ConfigurationAssign, WebServicesCopiesEverySettingIncludingTheEndpointList) {
+  auto origem = Criar<TComponenteTeste>();
+  TWebServicesConf& de = origem->Configuracoes().WebServices();
+  de.SetResourceName("OutrosServicos");
+  de.SetUF("RS");
+  de.SetAguardarConsultaRet(1500);
+  de.SetIntervaloTentativas(2500);
+  de.SetTimeOut(7000);
+  de.SetProxyHost("proxy");
+  auto destino = Criar<TComponenteTeste>();
+  TWebServicesConf& para = destino->Configuracoes().WebServices();
+  para.Assign(de);
+  EXPECT_EQ(para.ResourceName(), "OutrosServicos");
+  EXPECT_EQ(para.UF(), "RS");
+  EXPECT_EQ(para.AguardarConsultaRet(), 1500u);
+  EXPECT_EQ(para.IntervaloTentativas(), 2500u);
+  EXPECT_EQ(para.TimeOut(), 7000);
+  EXPECT_EQ(destino->SSL().TimeOut(), 7000);
+  EXPECT_EQ(destino->SSL().ProxyHost(), "proxy");
 }
 
 TEST(ConfigurationParams, AParameterFileMustExist) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <vector>
 
 #include "dfe/exceptions.h"
@@ -232,6 +235,10 @@ TEST_F(WebService, AHandledTransmitErrorGoesOnWithAnEmptyReply) {
 }
 
 TEST_F(WebService, AnUnhandledTransmitErrorIsLoggedAndRaised) {
+  dfe->Configuracoes().Geral().SetSalvar(true);
+  dfe->Configuracoes().WebServices().SetSalvar(true);
+  servico->arqEnv = "ped";
+  servico->arqResp = "ret";
   servidor->Script("/ws", ScriptedReply::With(500, "falhou"));
   try {
     servico->Executar();
@@ -242,6 +249,14 @@ TEST_F(WebService, AnUnhandledTransmitErrorIsLoggedAndRaised) {
     EXPECT_EQ(log.back(), std::string("ERRO: ") + e.what());
   }
   EXPECT_EQ(servico->tratamentos, 0);
+  // No reply arrived: neither a reply log line nor reply files, only the request's.
+  for (const auto& linha : log) EXPECT_EQ(linha.rfind("Retorno:", 0), std::string::npos) << linha;
+  std::vector<std::string> salvos;
+  for (const auto& f : std::filesystem::directory_iterator(pasta / "salvos"))
+    salvos.push_back(f.path().filename().string());
+  std::sort(salvos.begin(), salvos.end());
+  EXPECT_EQ(salvos, (std::vector<std::string>{"20240515103000-ped-soap.xml",
+                                               "20240515103000-ped.xml"}));
 }
 
 TEST_F(WebService, ASocketTimeOutAlwaysRaisesTheTimeOutException) {

@@ -54,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const quenlo::EFiscXmlException&) {
   }
   for (quenlo::TFiscXmlNode* child : root->Childrens()) {
-    child->SetContent(size % 2 ? "<![CDATA[x]]>" : "text");
+    try {
+      child->SetContent(size % 2 ? "<![CDATA[x]]>" : "text");
+    } catch (const quenlo::EFiscXmlException&) {
+    }
     break;
   }
   root->SetContent("tail");

@@ -1,5 +1,6 @@
 #include "tools/demo_services/ajuda.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "tools/demo_services/demo_catalog.h"
@@ -10,6 +11,13 @@ namespace {
 
 std::string Linha(std::string_view a, std::string_view b = {}) {
   return "  " + std::string(a) + std::string(b) + "\n";
+}
+
+// One served path: what it is, then the scheme and the whole path.
+std::string Servico(std::string_view descricao, std::string_view esquema, std::string_view caminho) {
+  std::string linha = "  " + std::string(descricao);
+  linha.resize(std::max<std::size_t>(linha.size() + 1, 40), ' ');
+  return linha + std::string(esquema) + " " + std::string(caminho) + "\n";
 }
 
 }  // namespace
@@ -36,25 +44,39 @@ std::string TextoAjuda() {
       "e serve ate SIGINT ou SIGTERM, quando para e sai com codigo 0.\n"
       "\n"
       "A porta HTTPS pede certificado de cliente no handshake; GNRE, GTIN, classificacao\n"
-      "tributaria e ANTT respondem 403 sem ele. Caminhos (somar a base https ou http):\n";
-  t += Linha("GNRE recepcao de lote (SOAP 1.2)    https ", kCaminhoGnreRecepcao);
-  t += Linha("GNRE resultado do lote (SOAP 1.2)   https ", kCaminhoGnreResultado);
-  t += Linha("GNRE configuracao da UF (SOAP 1.2)  https ", kCaminhoGnreConfigUF);
-  t += Linha("Consulta GTIN (SOAP 1.2)            https ", kCaminhoGtinConsulta);
-  t += Linha("Averbacao ATM (SOAP 1.1)            https ", kCaminhoAtm);
-  t += Linha("Averbacao ELT (SOAP 1.1)            https ", kCaminhoElt);
-  t += Linha("Portal Porto Seguro                 https ", kCaminhoPortoSeguro);
-  t += Linha("CIOT Ailog (base)                   https ",
-             std::string(kBaseAilog) + " + /api/ciot/v3/{emitir,retificar,encerrar,cancelar,consultar,"
-             "transportador/consultar,transportador/frota/consultar}");
-  t += Linha("CIOT ANTT (base)                    https ",
-             std::string(kBaseAntt) + " + /{DeclaracaoOperacaoTransporte,ConsultarCIOTGerado,"
-             "CancelamentoOperacaoTransporte,EncerramentoOperacaoTransporte,"
-             "ConsultarSituacaoTransportador,ConsultarFrotaTransportador}");
-  t += Linha("Classificacao tributaria (GET)      https ",
-             std::string(kBaseClassTrib) + "/api/v1/consultas/classTrib");
-  t += Linha("Imagens de produtos (GET)           http  ",
-             std::string(kBaseImagensProdutos) + "/api/gtin/<GTIN>");
+      "tributaria e ANTT respondem 403 sem ele.\n"
+      "\n"
+      "Caminhos servidos (somar a base https=... ou http=... acima):\n";
+  t += Servico("GNRE recepcao de lote (SOAP 1.2)", "https", kCaminhoGnreRecepcao);
+  t += Servico("GNRE resultado do lote (SOAP 1.2)", "https", kCaminhoGnreResultado);
+  t += Servico("GNRE configuracao da UF (SOAP 1.2)", "https", kCaminhoGnreConfigUF);
+  t += Servico("Consulta GTIN (SOAP 1.2)", "https", kCaminhoGtinConsulta);
+  t += Servico("Averbacao ATM (SOAP 1.1)", "https", kCaminhoAtm);
+  t += Servico("Averbacao ELT (SOAP 1.1)", "https", kCaminhoElt);
+  t += Servico("Averbacao Porto Seguro / portal", "https", kCaminhoPortoSeguro);
+  for (const char* acao : {"emitir", "retificar", "encerrar", "cancelar", "consultar",
+                           "transportador/consultar", "transportador/frota/consultar"})
+    t += Servico("CIOT Ailog (POST, chaveAcesso)", "https",
+                 std::string(kBaseAilog) + "/api/ciot/v3/" + acao);
+  for (const char* acao : {"DeclaracaoOperacaoTransporte", "ConsultarCIOTGerado",
+                           "CancelamentoOperacaoTransporte", "EncerramentoOperacaoTransporte",
+                           "ConsultarSituacaoTransportador", "ConsultarFrotaTransportador"})
+    t += Servico("CIOT ANTT (POST)", "https", std::string(kBaseAntt) + "/" + acao);
+  t += Servico("Classificacao tributaria (GET)", "https",
+               std::string(kBaseClassTrib) + "/api/v1/consultas/classTrib");
+  t += Servico("Imagens de produtos (GET)", "http",
+               std::string(kBaseImagensProdutos) + "/api/gtin/<GTIN>");
+  t += "\nComo apontar o programa para ca (arquivos ao lado do executavel):\n";
+  t += Linha("ca/ca.pem                 a autoridade de --pki, para confiar no servidor");
+  t += Linha("FiscGNREServicos.ini      [GNRE_PE_P] e [GNRE_PE_H]: GnreRecepcao_2.00, "
+             "GnreRetRecepcao_2.00, GnreConsultaConfigUF_2.00 = https + caminho");
+  t += Linha("FiscGTINServicos.ini      [GTIN_SVRS_P] e [GTIN_SVRS_H]: GTINConsulta_1.00 = https + caminho");
+  t += Linha("FiscANeServicos.ini       [ATM], [ELT], [PortoSeguro]: ProEnviar, HomEnviar = https + caminho");
+  t += Linha("QuenloREST.ini [REST]     AilogProducao, AilogHomologacao = https + ", kBaseAilog);
+  t += Linha("                          AnttProducao, AnttHomologacao = https + ", kBaseAntt);
+  t += Linha("                          ClassTrib = https", kBaseClassTrib);
+  t += Linha("                          PortoSeguroPortal = https", kBasePortoSeguroPortal);
+  t += Linha("                          ImagensProdutos = http", kBaseImagensProdutos);
   t += "\nDados de demonstracao:\n";
   t += "  GTINs conhecidos (cStat 9490):\n";
   for (const auto& p : kProdutosDemo)

@@ -1,6 +1,8 @@
 // The insurers' endorsement services: ATM (SOAP 1.1, credentials in the
-// message), ELT (SOAP 1.1 file upload) and the Porto Seguro portal (login
-// cookie, multipart upload and consult). None asks for a client certificate.
+// message), ELT (SOAP 1.1 file upload) and Porto Seguro, whose one address
+// serves both the endorsement component's upload (the ELT message without its
+// header) and the portal (login cookie, multipart upload and consult). None
+// asks for a client certificate.
 #include <string>
 
 #include "tools/demo_services/base64.h"
@@ -100,10 +102,11 @@ void Atm(const httplib::Request& pedido, httplib::Response& resposta) {
 
 // ---- ELT --------------------------------------------------------------------
 
-void Elt(const httplib::Request& pedido, httplib::Response& resposta) {
-  const std::string cnpj = TextoXml(ConteudoElemento(pedido.body, "CNPJ"));
-  const auto documento = DecodificarBase64(ConteudoElemento(pedido.body, "FileByteStream"));
-  const std::string chave = documento ? ChaveDoDocumento(*documento) : std::string();
+// The upload result of ELT (inside a SOAP envelope) and of the Porto Seguro
+// web service (alone: a REST reply's root is read): endorsed (Codigo 2) when
+// the uploaded document has an access key and a CNPJ.
+std::string RespostaUpload(const std::string& cnpj, const std::string& documento) {
+  const std::string chave = ChaveDoDocumento(documento);
   std::string resultado = "<FileUploadResult xmlns=\"http://tempuri.org/\">";
   if (chave.empty() || cnpj.empty()) {
     resultado += "<Codigo>3</Codigo><Resultado>Arquivo invalido: documento sem chave de acesso ou "
@@ -115,7 +118,18 @@ void Elt(const httplib::Request& pedido, httplib::Response& resposta) {
                  std::string(kDataHoraAverbacao) + "</DataHora><Protocolo>" +
                  ProtocoloAverbacao(chave) + "</Protocolo><status>Processado</status>";
   }
-  resposta.set_content(EnvelopeSoap11(resultado + "</FileUploadResult>"), std::string(kTipoSoap11));
+  return resultado + "</FileUploadResult>";
+}
+
+std::string DocumentoEnviado(const httplib::Request& pedido) {
+  const auto documento = DecodificarBase64(ConteudoElemento(pedido.body, "FileByteStream"));
+  return documento ? *documento : std::string();
+}
+
+void Elt(const httplib::Request& pedido, httplib::Response& resposta) {
+  resposta.set_content(
+      EnvelopeSoap11(RespostaUpload(TextoXml(ConteudoElemento(pedido.body, "CNPJ")), DocumentoEnviado(pedido))),
+      std::string(kTipoSoap11));
 }
 
 // ---- Porto Seguro portal ----------------------------------------------------
@@ -134,6 +148,15 @@ std::string JsonPortal(const std::string& membros) { return "{" + membros + "}";
 
 void PortoSeguro(const httplib::Request& pedido, httplib::Response& resposta) {
   constexpr const char* kJson = "application/json; charset=utf-8";
+  if (!pedido.is_multipart_form_data() && pedido.body.find("RemoteFileInfo>") != std::string::npos) {
+    // The endorsement component's upload: the document alone, without the
+    // header that carries the CNPJ, so the issuer's CNPJ stands for it.
+    const std::string documento = DocumentoEnviado(pedido);
+    resposta.set_content(R"(<?xml version="1.0" encoding="UTF-8"?>)" +
+                             RespostaUpload(ConteudoElemento(ConteudoElemento(documento, "emit"), "CNPJ"), documento),
+                         "text/xml; charset=utf-8");
+    return;
+  }
   const std::string modulo = Campo(pedido, "mod");
   if (modulo == "login") {
     if (Campo(pedido, "user") != kPortoSeguroUsuario || Campo(pedido, "pass") != kPortoSeguroSenha) {

@@ -37,8 +37,9 @@ inline constexpr std::string_view kGtinSemFoto = "7891000000038";
 // ---- GNRE -----------------------------------------------------------------
 
 // A guide whose principal amount (layout 2.00 `valor tipo="11"`) is this value
-// is rejected in the batch result (situation 2 with a rejection reason), so
-// the rejection paths can be shown; every other guide is processed.
+// is rejected in the batch result (situation 1, invalidated by the portal,
+// with a rejection reason), so the rejection paths can be shown; every other
+// guide is processed.
 inline constexpr std::string_view kGnreValorRejeitado = "666.66";
 // The rejection reason given to such a guide.
 inline constexpr std::string_view kGnreCodigoRejeicao = "211";

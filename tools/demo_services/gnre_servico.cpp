@@ -238,7 +238,9 @@ void Resultado(const httplib::Request& pedido, httplib::Response& resposta) {
 }
 
 // One revenue code per state: ICMS due on each operation (100099), the one
-// the demo's guides use.
+// the demo's guides use. The layout is the published configuration schema's:
+// what the revenue code asks for inside "receita", what the whole state asks
+// for (issuer, due and payment dates, agreement) after "receitas".
 void ConfigUF(const httplib::Request& pedido, httplib::Response& resposta) {
   if (!ExigeCertificadoCliente(pedido, resposta)) return;
   const std::string consulta = ConteudoElemento(pedido.body, "TConsultaConfigUf");
@@ -257,24 +259,24 @@ void ConfigUF(const httplib::Request& pedido, httplib::Response& resposta) {
         "<ns1:exigeReceita campo=\"c02_receita\">S</ns1:exigeReceita><ns1:receitas>"
         "<ns1:receita codigo=\"100099\" descricao=\"ICMS Substituição Tributária por Operação\" "
         "courier=\"N\">"
-        "<ns1:exigeContribuinteEmitente>S</ns1:exigeContribuinteEmitente>"
         "<ns1:exigeDetalhamentoReceita campo=\"c25_detalhamentoReceita\">N</ns1:exigeDetalhamentoReceita>"
         "<ns1:exigeProduto campo=\"c26_produto\">N</ns1:exigeProduto>"
         "<ns1:exigePeriodoReferencia campo=\"c05_referencia\">N</ns1:exigePeriodoReferencia>"
         "<ns1:exigePeriodoApuracao campo=\"periodo\">N</ns1:exigePeriodoApuracao>"
         "<ns1:exigeParcela campo=\"parcela\">N</ns1:exigeParcela>"
-        "<ns1:valorExigido campo=\"c06_valorPrincipal\">S</ns1:valorExigido>"
+        "<ns1:valorExigido campo=\"c06_valorPrincipal\">P</ns1:valorExigido>"
         "<ns1:exigeDocumentoOrigem campo=\"c04_docOrigem\">S</ns1:exigeDocumentoOrigem>"
-        "<ns1:tiposDocumentosOrigem><ns1:tipoDocumentoOrigem><ns1:codigo>10</ns1:codigo>"
-        "<ns1:descricao>Nota Fiscal</ns1:descricao></ns1:tipoDocumentoOrigem>"
-        "</ns1:tiposDocumentosOrigem>"
-        "<ns1:exigeContribuinteDestinatario campo=\"c35_idContribuinteDestinatario\">N"
-        "</ns1:exigeContribuinteDestinatario>"
+        "<ns1:tiposDocumentosOrigem campo=\"c28_tipoDocOrigem\"><ns1:tipoDocumentoOrigem>"
+        "<ns1:codigo>10</ns1:codigo><ns1:descricao>Nota Fiscal</ns1:descricao>"
+        "</ns1:tipoDocumentoOrigem></ns1:tiposDocumentosOrigem>"
+        "<ns1:exigeContribuinteDestinatario>N</ns1:exigeContribuinteDestinatario>"
+        "<ns1:exigeCamposAdicionais campo=\"c39_camposExtras\">N</ns1:exigeCamposAdicionais>"
+        "</ns1:receita></ns1:receitas>"
+        "<ns1:exigeContribuinteEmitente>S</ns1:exigeContribuinteEmitente>"
         "<ns1:exigeDataVencimento campo=\"c14_dataVencimento\">S</ns1:exigeDataVencimento>"
-        "<ns1:exigeDataPagamento campo=\"c33_dataPagamento\">S</ns1:exigeDataPagamento>"
         "<ns1:exigeConvenio campo=\"c15_convenio\">N</ns1:exigeConvenio>"
-        "<ns1:exigeCamposAdicionais>N</ns1:exigeCamposAdicionais>"
-        "</ns1:receita></ns1:receitas></ns1:TConfigUf>";
+        "<ns1:exigeDataPagamento campo=\"c33_dataPagamento\">S</ns1:exigeDataPagamento>"
+        "</ns1:TConfigUf>";
   }
   resposta.set_content(RespostaGnre("GnreConfigUF", "gnreRespostaMsg", conteudo),
                        std::string(kTipoSoap12));

@@ -129,6 +129,29 @@ TEST_F(TransportTest, StatusesAreResultsAndTheGatewayComposesTheFailure) {
   }
 }
 
+TEST_F(TransportTest, OnlyStatuses200To202PassTheCheck) {
+  FakeServer server(testing::TrustedServerOptions());
+  struct Case {
+    int status;
+    bool passes;
+  };
+  const Case cases[] = {{200, true}, {201, true}, {202, true}, {203, false}, {299, false},
+                        {404, false}};
+  for (TSSLHttpLib lib : {httpWinHttp, httpOpenSSL, httpIndy}) {
+    auto ssl = Gateway(lib);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(lib)) + " " + std::to_string(c.status));
+      const std::string path = "/s" + std::to_string(c.status);
+      server.Script(path, ScriptedReply::With(c.status, "<r/>"));
+      const std::string url = server.Url(path);
+      EXPECT_EQ(SendForText(*ssl, url),
+                c.passes ? std::string("<r/>")
+                         : "raised: Erro Interno: 0\r\nErro HTTP: " + std::to_string(c.status) +
+                               "\r\nURL: " + url + "\r\n\r\n<r/>");
+    }
+  }
+}
+
 TEST_F(TransportTest, TimeOutsCarryEachTransportsCode) {
   FakeServer server(testing::TrustedServerOptions());
   server.Script("/slow", [] { ScriptedReply r; r.delayMs = 30000; return r; }());

@@ -133,5 +133,21 @@ TEST_F(OpenSSLBackEndTest, PublicCertificateAndClientIdentity) {
   EXPECT_EQ(ssl.SSLCryptClass().CertPFXData(), testing::ReadFileBytes(Pki().empresa.pfxLegacy));
 }
 
+TEST_F(OpenSSLBackEndTest, AccentedNamesReachTheRecordAsUtf8) {
+  testing::TempDir dir;
+  testing::RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -utf8 -keyout '" +
+                      (dir / "k.pem") + "' -out '" + (dir / "c.pem") +
+                      "' -subj '/C=BR/O=ICP-Brasil/CN=JOSÉ AÇÚCAR LTDA:11222333000181' "
+                      "2>/dev/null");
+  const std::string pem = testing::ReadFileBytes(dir / "c.pem");
+  ASSERT_FALSE(pem.empty());
+  const auto start = pem.find('\n') + 1;
+  ASSERT_TRUE(ssl.CarregarCertificadoPublico(pem.substr(start, pem.find("-----END") - start)));
+  EXPECT_EQ(ssl.DadosCertificado().SubjectName(),
+            "C=BR, O=ICP-Brasil, CN=JOSÉ AÇÚCAR LTDA:11222333000181");
+  EXPECT_EQ(ssl.DadosCertificado().RazaoSocial(), "JOSÉ AÇÚCAR LTDA");
+  EXPECT_EQ(ssl.DadosCertificado().CNPJ(), "11222333000181");
+}
+
 }  // namespace
 }  // namespace quenlo

@@ -9,8 +9,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "dfe/exceptions.h"
+#include "dfe/ssl/dfe_send_thread.h"
 #include "dfe/ssl/dfe_ssl.h"
 #include "platform/clock/clock.h"
 #include "tests/fakes/fake_server.h"
@@ -116,6 +119,93 @@ TEST_F(GatewaySendTest, SubSecondTimeOutGivesUpAtOnceAndDestructionStopsTheWorke
   const auto started = std::chrono::steady_clock::now();
   ssl.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+}
+
+// Polls `condition` for up to 10 s of real time.
+bool WaitUntil(const std::function<bool()>& condition) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A worker started directly holds the gateway's send lock for as long as its
+// request waits on the server, so the next send of the gateway queues behind it.
+std::shared_ptr<TDFeSendThread> HoldTheLock(TDFeSSL& ssl, TSSLHttpLib lib, FakeServer& server,
+                                            const std::string& path) {
+  const std::size_t before = server.ReceivedCount();
+  auto holder = TDFeSendThread::Start(&ssl, lib, "<env/>", server.Url(path), "urn:op", "text/xml");
+  EXPECT_TRUE(WaitUntil([&] { return server.ReceivedCount() > before; }));
+  return holder;
+}
+
+TEST_F(GatewaySendTest, AWorkerGivenUpWhileQueuedOnTheLockNeverSends) {
+  FakeServer server(testing::TrustedServerOptions());
+  server.Script("/lento", [] {
+    ScriptedReply r = ScriptedReply::With(200, "<tarde/>");
+    r.delayMs = 5000;
+    return r;
+  }());
+  server.Script("/depois", ScriptedReply::With(200, "<nao/>"));
+  for (const TSSLHttpLib lib : {httpWinHttp, httpOpenSSL, httpIndy}) {
+    SCOPED_TRACE(static_cast<int>(lib));
+    server.ClearReceived();
+    platform::ManualClock clock(platform::DateTime::Encode(2026, 1, 2, 10, 0, 0));
+    auto ssl = Gateway(lib);
+    ssl->SetUseCertificateHTTP(false);
+    ssl->SetTimeOutPorThread(true);
+    ssl->SetTimeOut(999);
+    ssl->SetClock(&clock);
+    ssl->SetSleeper(&clock);
+    auto holder = HoldTheLock(*ssl, lib, server, "/lento");
+    std::string xml = "<env/>";
+    EXPECT_EQ(testing::MessageOf<EFiscDFeException>(
+                  [&] { ssl->Enviar(xml, server.Url("/depois"), "urn:op"); }),
+              "Timeout - Não foi possível obter a resposta do servidor");
+    // The lock is freed, then the gateway joins the worker that was given up.
+    holder.reset();
+    ssl.reset();
+    for (const auto& request : server.Received()) EXPECT_NE(request.path, "/depois");
+  }
+}
+
+TEST_F(GatewaySendTest, AWorkerSendsWithTheSettingsTakenWhenItWasCreated) {
+  auto options = testing::TrustedServerOptions();
+  options.clientCertificate = testing::ClientCertificateDemand::Require;
+  options.clientCaFile = Pki().caCertPem;
+  FakeServer server(options);
+  server.Script("/lento", [] {
+    ScriptedReply r = ScriptedReply::With(200, "<primeiro/>");
+    r.delayMs = 1000;
+    return r;
+  }());
+  server.Script("/ws", ScriptedReply::With(200, "<ok/>"));
+  for (const TSSLHttpLib lib : {httpWinHttp, httpOpenSSL, httpIndy}) {
+    SCOPED_TRACE(static_cast<int>(lib));
+    server.ClearReceived();
+    auto ssl = Gateway(lib);
+    auto first = HoldTheLock(*ssl, lib, server, "/lento");
+    auto queued =
+        TDFeSendThread::Start(ssl.get(), lib, "<env/>", server.Url("/ws"), "urn:op", "text/xml");
+    // While the worker waits for the lock, the window thread changes every
+    // setting a transport reads and replaces the back end that holds the
+    // certificate.
+    ssl->SetProxyHost("127.0.0.1");
+    ssl->SetProxyPort("9");
+    ssl->SetProxyUser("ninguem");
+    ssl->SetTimeOut(1);
+    ssl->SetSSLType(LT_SSLv3);
+    ssl->SetUseCertificateHTTP(false);
+    ssl->SetSSLCryptLib(cryOpenSSL);
+    first->Join();
+    queued->Join();
+    EXPECT_EQ(first->Response(), "<primeiro/>") << first->ExceptMessage();
+    EXPECT_EQ(queued->Response(), "<ok/>") << queued->ExceptMessage();
+    EXPECT_NE(server.Last().clientCertificateSubject.find("OUTRA EMPRESA SA"), std::string::npos)
+        << server.Last().clientCertificateSubject;
+  }
 }
 
 // The PFX download and its cache file.

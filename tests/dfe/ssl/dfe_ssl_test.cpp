@@ -2,6 +2,7 @@
 // hashing front end, HMAC, the signing hook, schema and CNPJ checks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "dfe/exceptions.h"
@@ -109,7 +110,7 @@ TEST(DFeSSLSourcesTest, ANewSourceClearsTheOthers) {
       {"DadosPFX", [](TDFeSSL& s) { s.SetDadosPFX("bytes"); }, {"", "bytes", "", ""}},
       {"URLPFX", [](TDFeSSL& s) { s.SetURLPFX("https://x/c.pfx"); },
        {"a.pfx", "", "https://x/c.pfx", ""}},
-      {"NumeroSerie", [](TDFeSSL& s) { s.SetNumeroSerie(" 1a 2b\t"); }, {"", "", "", "1A2B"}},
+      {"NumeroSerie", [](TDFeSSL& s) { s.SetNumeroSerie(" 1a\r\n2b\t"); }, {"", "", "", "1A2B"}},
       // Empty values clear nothing.
       {"empty DadosPFX", [](TDFeSSL& s) { s.SetDadosPFX(""); }, {"a.pfx", "", "u", ""}},
       {"empty NumeroSerie", [](TDFeSSL& s) { s.SetNumeroSerie("   "); }, {"a.pfx", "", "u", ""}},
@@ -148,6 +149,25 @@ TEST(DFeSSLSourcesTest, SourcesAndPasswordUnloadTheCertificate) {
     EXPECT_FALSE(ssl->CertificadoLido());
     EXPECT_EQ(ssl->DadosCertificado().NumeroSerie(), "");
   }
+}
+
+TEST(DFeSSLSourcesTest, TheSameSerialNumberInAnotherFormChangesNothing) {
+  setenv("QUENLO_CERTSTORE", Pki().storeRoot.c_str(), 1);
+  TDFeSSL ssl;
+  ssl.SetSSLCryptLib(cryWinCrypt);
+  ssl.SetNumeroSerie("008899AABBCCDD");
+  ssl.CarregarCertificado();
+  for (const char* same : {"8899AABBCCDD", "00 88 99 aa bb cc dd", "0008899AABBCCDD"}) {
+    SCOPED_TRACE(same);
+    ssl.SetNumeroSerie(same);
+    EXPECT_TRUE(ssl.CertificadoLido());
+    EXPECT_EQ(ssl.NumeroSerie(), "008899AABBCCDD");
+    EXPECT_EQ(ssl.DadosCertificado().NumeroSerie(), "008899AABBCCDD");  // the DER form shows
+  }
+  ssl.SetNumeroSerie("8899AABBCCDE");
+  EXPECT_FALSE(ssl.CertificadoLido());
+  EXPECT_EQ(ssl.NumeroSerie(), "8899AABBCCDE");
+  unsetenv("QUENLO_CERTSTORE");
 }
 
 TEST(DFeSSLSourcesTest, PasswordIsKeptScrambledWithATimeOfDayKey) {
@@ -235,12 +255,15 @@ class EchoSigner : public TDFeSSLXmlSignClass {
 class DFeSSLSignTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TDFeSSL::RegistrarXmlSignClass(
+    previous = TDFeSSL::RegistrarXmlSignClass(
         xsLibXml2, [](TDFeSSL& s) { return std::make_unique<EchoSigner>(s); });
     ssl.SetSSLXmlSignLib(xsLibXml2);
     EchoSigner::calls = 0;
     EchoSigner::result.clear();
   }
+  // The registry is process-wide: later tests get the real signer back.
+  void TearDown() override { TDFeSSL::RegistrarXmlSignClass(xsLibXml2, std::move(previous)); }
+  TDFeSSL::XmlSignClassFactory previous;
   TDFeSSL ssl;
 };
 

@@ -234,6 +234,12 @@ TEST_F(XmlSignLibXml2Test, CheckFailuresAreAnsweredNotRaised) {
   std::string semCertificado = assinado;
   const auto ini = semCertificado.find("<X509Certificate>") + 17;
   semCertificado.replace(ini, semCertificado.find("</X509Certificate>") - ini, "bm8gY2VydA==");
+  auto comValorAssinatura = [&](const std::string& valor) {
+    std::string xml = assinado;
+    const auto inicio = xml.find("<SignatureValue>") + 16;
+    xml.replace(inicio, xml.find("</SignatureValue>") - inicio, valor);
+    return xml;
+  };
 
   struct Caso {
     std::string xml;
@@ -243,6 +249,8 @@ TEST_F(XmlSignLibXml2Test, CheckFailuresAreAnsweredNotRaised) {
       {"<raiz><aberto></raiz>", "Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> "},
       {"<raiz><infDoc Id=\"X\"/></raiz>", "Erro: Falha ao localizar o nó de Assinatura"},
       {semCertificado, "Erro: Falha ao carregar o certificado X509 da assinatura"},
+      {comValorAssinatura(""), "Erro: SignatureValue vazio ou inválido"},
+      {comValorAssinatura("não é base64!"), "Erro: SignatureValue vazio ou inválido"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.mensagem);

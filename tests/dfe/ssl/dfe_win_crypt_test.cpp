@@ -120,8 +120,8 @@ TEST_F(WinCryptTest, LoadingFailuresWithTheirMessages) {
        "Arquivo: /nao/existe.pfx não encontrado"},
       {"unknown serial", [&] { ssl.SetNumeroSerie("0102"); },
        "Certificado Série: \"0102\", não encontrado!"},
-      {"serial without its 00", [&] { ssl.SetNumeroSerie("8899AABBCCDD"); },
-       "Certificado Série: \"8899AABBCCDD\", não encontrado!"},
+      {"a serial that only shares the digits", [&] { ssl.SetNumeroSerie("8899AABBCCDD00"); },
+       "Certificado Série: \"8899AABBCCDD00\", não encontrado!"},
       {"missing store",
        [&] {
          ssl.SetStoreName("Nada");
@@ -146,8 +146,9 @@ TEST_F(WinCryptTest, StoreLookupBySerialAndLocation) {
   const Case cases[] = {
       // The first file with the serial wins over the later duplicate.
       {slCurrentUser, "1A2B3C4D5E6F", "EMPRESA TESTE LTDA"},
-      {slMemory, "1a2b 3c4d 5e6f", "EMPRESA TESTE LTDA"},  // normalised by the gateway
+      {slMemory, "1a2b 3c4d\t5e6f\r\n", "EMPRESA TESTE LTDA"},  // normalised by the gateway
       {slSmartCard, "008899AABBCCDD", "OUTRA EMPRESA SA"},
+      {slCurrentUser, "8899AABBCCDD", "OUTRA EMPRESA SA"},  // as "openssl x509 -serial" shows it
       {slActiveDirectory, "5A5A01", "JOAO DA SILVA"},
       {slLocalMachine, "4096", "EMPRESA GRANDE SA"},
   };
@@ -273,6 +274,26 @@ TEST_F(WinCryptTest, DigestAndKeyFailures) {
        "DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !"},
   };
   for (const auto& [action, message] : cases) EXPECT_EQ(testing::MessageOf<EFiscDFeException>(action), message);
+}
+
+TEST_F(WinCryptTest, ASigningFailureShowsOpenSSLsErrorCode) {
+  // A 512-bit key cannot hold a SHA-512 signature block.
+  testing::TempDir dir;
+  testing::RunCommand("openssl req -x509 -newkey rsa:512 -nodes -days 2 -keyout '" +
+                      (dir / "k.pem") + "' -out '" + (dir / "c.pem") +
+                      "' -subj '/CN=CHAVE CURTA' 2>/dev/null && openssl pkcs12 -export -in '" +
+                      (dir / "c.pem") + "' -inkey '" + (dir / "k.pem") + "' -out '" +
+                      (dir / "curta.pfx") + "' -passout pass:curta");
+  ssl.SetArquivoPFX(dir / "curta.pfx");
+  ssl.SetSenha("curta");
+  const std::string message = testing::MessageOf<EFiscDFeException>(
+      [&] { ssl.CalcHash(std::string("a"), dgstSHA512, outBinary, true); });
+  // "EVP_DigestSignFinal: error:XXXXXXXX:... , erro: $XXXXXXXX", the same code twice.
+  ASSERT_EQ(message.rfind("EVP_DigestSignFinal: error:", 0), 0u) << message;
+  const std::string code = message.substr(27, 8);
+  EXPECT_NE(code, "00000000");
+  ASSERT_GT(message.size(), 18u);
+  EXPECT_EQ(message.substr(message.size() - 18), " , erro: $" + code);
 }
 
 // A store whose only certificate came without its private key.

@@ -85,11 +85,23 @@ TEST_F(TokenTest, SignsWithTheTokenKeyAfterSettingThePin) {
   auto other = Gateway("9999");
   other->CarregarCertificado();
   EXPECT_EQ(other->CalcHash(data, dgstSHA256, outBinary, true), signature);
-  other.reset();
 
-  // Unloading clears the PIN and removes the serial from the list.
+  // The token's login is shared: the other gateway going away leaves it to
+  // the first one, which still signs.
+  other.reset();
+  EXPECT_TRUE(platform::certstore::TokenLoggedIn(Ref()));
+  EXPECT_EQ(TDFeWinCrypt::SeriesComPin().count("1A2B3C4D5E6F"), 1u);
+  EXPECT_EQ(ssl->CalcHash(data, dgstSHA256, outBinary, true), signature);
+
+  // The first gateway's own unload is the last use: the PIN is cleared and
+  // the serial leaves the list, so a later load sets it again.
   ssl->DescarregarCertificado();
   EXPECT_EQ(TDFeWinCrypt::SeriesComPin().count("1A2B3C4D5E6F"), 0u);
+  EXPECT_FALSE(platform::certstore::TokenLoggedIn(Ref()));
+  ssl->CarregarCertificado();
+  EXPECT_TRUE(platform::certstore::TokenLoggedIn(Ref()));
+  EXPECT_EQ(ssl->CalcHash(data, dgstSHA256, outBinary, true), signature);
+  ssl.reset();
   EXPECT_FALSE(platform::certstore::TokenLoggedIn(Ref()));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "dfe/xml/xml_base.h"
@@ -262,6 +263,75 @@ TEST(XmlDocument, ErrorsOfTheModel) {
   } catch (const EFiscXmlException& e) {
     EXPECT_STREQ(e.what(), "Item não se encontra na lista.");
   }
+}
+
+// libxml2 merges what is appended to a text node into its text and frees it
+// with its subtree; the wrappers of that subtree must not free it again
+// (checked by AddressSanitizer). Only text joins a text node.
+// A reply may declare entities; a reference to one shares the declaration's
+// text, so neither content nor children may be added to it (checked by
+// AddressSanitizer when the document is freed).
+TEST(XmlDocument, AnEntityReferenceTakesNoContent) {
+  TFiscXmlDocument doc;
+  doc.LoadFromXml("<!DOCTYPE r [<!ENTITY e \"xx\">]><r>&e;x</r>");
+  const std::string before = doc.Xml();
+  TFiscXmlNode* referencia = doc.Root()->Childrens().GetItem(0);
+  EXPECT_THROW(referencia->SetContent("texto"), EFiscXmlException);
+  EXPECT_THROW(referencia->SetContent("<![CDATA[x]]>"), EFiscXmlException);
+  EXPECT_EQ(doc.Xml(), before);
+}
+
+TEST(XmlDocument, OnlyAnElementTakesChildren) {
+  const char* const kXml = "<r>texto<![CDATA[dados]]><!--nota--></r>";
+  struct Case {
+    const char* what;
+    int child;  // the parent: a child of <r>
+    std::function<void(TFiscXmlDocument&, TFiscXmlNode&)> append;
+  };
+  auto element = [](TFiscXmlDocument& doc) {
+    auto e = doc.CreateElement("e", "urn:e", "e");
+    e->SetAttribute("a", "1");
+    e->AddChild("filho")->SetContent("x");
+    return e;
+  };
+  const Case cases[] = {
+      {"element with children on text", 0,
+       [&](TFiscXmlDocument& d, TFiscXmlNode& n) { n.AppendChild(element(d)); }},
+      {"AddChild with a namespace on text", 0,
+       [](TFiscXmlDocument&, TFiscXmlNode& n) { n.AddChild("x", "urn:x", "x"); }},
+      {"ImportXml on text", 0,
+       [](TFiscXmlDocument&, TFiscXmlNode& n) { n.ImportXml("<p a=\"1\"><q/></p>"); }},
+      {"element on CDATA", 1,
+       [&](TFiscXmlDocument& d, TFiscXmlNode& n) { n.AppendChild(element(d)); }},
+      {"text on a comment", 2,
+       [](TFiscXmlDocument& d, TFiscXmlNode& n) {
+         n.AppendChild(std::make_unique<TFiscXmlNode>(
+             &d, xmlNewDocText(d.Internal(), reinterpret_cast<const xmlChar*>("t"))));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFiscXmlDocument doc;
+    doc.LoadFromXml(kXml);
+    const std::string before = doc.Xml();
+    TFiscXmlNode* parent = doc.Root()->Childrens().GetItem(c.child);
+    EXPECT_THROW(c.append(doc, *parent), EFiscXmlException);
+    EXPECT_EQ(doc.Xml(), before);
+    EXPECT_EQ(doc.Root()->Childrens().Count(), 3);
+  }
+  // The refusal names the node.
+  TFiscXmlDocument doc;
+  doc.LoadFromXml(kXml);
+  try {
+    doc.Root()->Childrens().GetItem(0)->AddChild("x");
+    ADD_FAILURE() << "no exception";
+  } catch (const EFiscXmlException& e) {
+    EXPECT_STREQ(e.what(), "O nó \"text\" não é um elemento e não recebe nós filhos.");
+  }
+  // CDATA joins a text node's text.
+  TFiscXmlNode* texto = doc.Root()->Childrens().GetItem(0);
+  EXPECT_EQ(texto->AppendChild(doc.CreateCDATA(" mais")), texto);
+  EXPECT_EQ(texto->Content(), "texto mais");
 }
 
 // A sequence of building, renaming, removing and reloading that must leave no

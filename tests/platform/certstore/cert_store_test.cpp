@@ -34,7 +34,7 @@ TEST_F(CertStoreTest, ListsEveryFileInFileNameOrder) {
   EXPECT_EQ(store.Entries()[2].context.Chain().size(), 0u);
 }
 
-TEST_F(CertStoreTest, FindsTheFirstExactSerial) {
+TEST_F(CertStoreTest, FindsTheFirstCertificateWithTheSerialNumber) {
   const CertStore store = CertStore::Open(StoreScope::CurrentUser, "my");  // any case
   struct Case {
     std::string serial;
@@ -43,9 +43,14 @@ TEST_F(CertStoreTest, FindsTheFirstExactSerial) {
   const Case cases[] = {
       {"1A2B3C4D5E6F", "CN=EMPRESA TESTE LTDA"},  // 10-empresa.pfx before 20-empresa-dup.pem
       {"008899AABBCCDD", "CN=OUTRA EMPRESA SA"},
-      {"8899AABBCCDD", ""},     // the leading 00 is part of the serial text
-      {"1a2b3c4d5e6f", ""},     // exact comparison
-      {"1A2B 3C4D5E6F", ""},
+      // Serials compare as numbers: "openssl x509 -serial" prints this one
+      // without the DER form's leading 00.
+      {"8899AABBCCDD", "CN=OUTRA EMPRESA SA"},
+      {"1a2b3c4d5e6f", "CN=EMPRESA TESTE LTDA"},
+      {"0001A2B3C4D5E6F", "CN=EMPRESA TESTE LTDA"},
+      {"8899AABBCCD", ""},      // another number
+      {"8899AABBCCDD00", ""},
+      {"1A2B 3C4D5E6F", ""},    // not a serial text
       {"", ""},
   };
   for (const auto& c : cases) {

@@ -88,6 +88,35 @@ TEST_F(CertificateFieldsTest, NamesInBothStringForms) {
             "CN=AC TESTE QUENLO RFB v5");
 }
 
+TEST_F(CertificateFieldsTest, AccentedValuesComeOutAsUtf8InBothForms) {
+  // The same company name in each string type a certificate may use for it.
+  struct Case {
+    const char* type;
+    int asn1Type;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"UTF8String", V_ASN1_UTF8STRING, "JOSÉ AÇÚCAR LTDA"},
+      {"T61String (Latin-1)", V_ASN1_T61STRING, "JOS\xC9 A\xC7\xDA" "CAR LTDA"},
+      {"BMPString", V_ASN1_BMPSTRING,
+       std::string("\0J\0O\0S\0\xC9\0 \0A\0\xC7\0\xDA\0C\0A\0R\0 \0L\0T\0D\0A", 32)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    X509_NAME* name = X509_NAME_new();
+    X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("BR"), -1, -1, 0);
+    ASN1_STRING* value = ASN1_STRING_type_new(c.asn1Type);
+    ASN1_STRING_set(value, c.bytes.data(), static_cast<int>(c.bytes.size()));
+    X509_NAME_add_entry_by_NID(name, NID_commonName, c.asn1Type, ASN1_STRING_get0_data(value),
+                               ASN1_STRING_length(value), -1, 0);
+    ASN1_STRING_free(value);
+    EXPECT_EQ(OpenSSLNameString(name), "C=BR, CN=JOSÉ AÇÚCAR LTDA");
+    EXPECT_EQ(X500NameString(name), "CN=JOSÉ AÇÚCAR LTDA, C=BR");
+    X509_NAME_free(name);
+  }
+}
+
 TEST_F(CertificateFieldsTest, X500ValuesWithSpecialCharactersAreQuoted) {
   X509_NAME* name = X509_NAME_new();
   auto add = [&](const char* field, const char* value) {

@@ -9,7 +9,14 @@
 #include "platform/db/table.h"
 #include "platform/ini/ini_file.h"
 #include "platform/path/path.h"
+#include "app/funcoes.h"
+#include "platform/certstore/cert_store.h"
+#include "platform/certstore/certificate_fields.h"
+#include "platform/certstore/pfx.h"
+#include "platform/clock/clock.h"
 #include "tests/support/temp_dir.h"
+#include "tools/demo_services/demo_catalog.h"
+#include "tools/demo_services/demo_services_paths.h"
 
 namespace quenlo::demo {
 namespace {
@@ -110,7 +117,7 @@ TEST_F(DemoTreeTest, TheOperationsJoinsFindTheirRows) {
   EXPECT_EQ(ciot.FieldByName("NOME_CONTA").AsString(), "COMERCIO EXEMPLO LTDA");
   EXPECT_EQ(ciot.FieldByName("NOME_DEST").AsString(), "INDUSTRIA MODELO SA");
 
-  // Products with a barcode not yet consulted.
+  // Products with a barcode not yet consulted: what the batch consult meets.
   Query gtin(connection);
   gtin.SetSql(
       "select coditem, cod_barra from ITEM i where cod_barra <> '' and cod_barra <> 'SEM GTIN' "
@@ -119,7 +126,7 @@ TEST_F(DemoTreeTest, TheOperationsJoinsFindTheirRows) {
   gtin.Open();
   std::vector<std::string> codes;
   for (; !gtin.Eof(); gtin.Next()) codes.push_back(gtin.FieldByName("coditem").AsString());
-  EXPECT_EQ(codes, (std::vector<std::string>{"   13", "   20"}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"   13", "   14", "   15"}));
 }
 
 TEST_F(DemoTreeTest, IniFilesOfTheRootAndTheCompany) {
@@ -132,6 +139,90 @@ TEST_F(DemoTreeTest, IniFilesOfTheRootAndTheCompany) {
 
   // A second run over the same folder replaces the tables.
   EXPECT_NO_THROW(CriaArvoreErpDemo(arvore.raiz));
+}
+
+// The certificate is placed as an installation places it, and each place
+// agrees with the company's rows and INI: the PFX named by DADOSSIS.CER_DIR
+// opens with the password DADOSSIS.CER_SENHA deciphers to, the store holds
+// the serial CONFIGKP.INI names, and both carry the company's CNPJ.
+TEST_F(DemoTreeTest, TheCompanyCertificateAgreesWithTheCompanyRowsAndIni) {
+  Query dadossis(connection);
+  dadossis.SetSql("select CGC, CER_DIR, CER_SENHA from DADOSSIS");
+  dadossis.Open();
+  const std::string cnpj = dadossis.FieldByName("CGC").AsString();
+  const std::string pfx = arvore.raiz + "/certificados/" + dadossis.FieldByName("CER_DIR").AsString() + ".pfx";
+  const std::string senha = CriptografaTexto("D", dadossis.FieldByName("CER_SENHA").AsString());
+  ASSERT_TRUE(platform::FileExists(pfx));
+  const auto empresa = platform::certstore::LoadPfx(testing::ReadFileBytes(pfx), senha);
+  EXPECT_EQ(platform::certstore::IcpBrasilNumberFromAltName(empresa.Certificate()), cnpj);
+  EXPECT_THROW(platform::certstore::LoadPfx(testing::ReadFileBytes(pfx), senha + "x"), platform::Exception);
+
+  const std::string serie =
+      platform::IniFile(arvore.empresa + "/CONFIGKP.INI").ReadString("CERTIFICADO", "SerieCertificado", "");
+  EXPECT_EQ(platform::certstore::SerialTextDer(empresa.Certificate()), serie);
+  setenv("QUENLO_CERTSTORE", arvore.certstore.c_str(), 1);
+  const auto loja = platform::certstore::CertStore::Open(platform::certstore::StoreScope::CurrentUser, "My");
+  unsetenv("QUENLO_CERTSTORE");
+  const auto* naLoja = loja.FindBySerial(serie);
+  ASSERT_NE(naLoja, nullptr);
+  EXPECT_EQ(platform::certstore::IcpBrasilNumberFromAltName(naLoja->context.Certificate()), cnpj);
+
+  // The program trusts the demo authority, which issued the services' identity.
+  EXPECT_EQ(testing::ReadFileBytes(arvore.programa + "/ca/quenlo-demo-ca.pem"),
+            testing::ReadFileBytes(arvore.pki.ca));
+  const auto expirado = platform::certstore::LoadPfx(testing::ReadFileBytes(arvore.pki.pfxExpirado), senha);
+  EXPECT_LT(platform::certstore::NotAfterLocal(expirado.Certificate()).value,
+            platform::DefaultClock().Now().value);
+}
+
+// Values that need the whole column width survive a write and a read.
+TEST_F(DemoTreeTest, CodesKeepEveryCharacter) {
+  Query gtin(connection);
+  gtin.SetSql("select STATUS from SGTIN where GTIN = :gtin");
+  gtin.ParamByName("gtin").SetAsString(std::string(kProdutosDemo[0].gtin));
+  gtin.Open();
+  EXPECT_EQ(gtin.FieldByName("STATUS").AsString(), "9490");
+
+  for (const auto& [seguradora, tipo] :
+       {std::pair{SeguradoraDemo::ELT, "02"}, std::pair{SeguradoraDemo::ATM, "01"}}) {
+    TrocaSeguradoraDemo(arvore, seguradora);
+    Query dados2(connection);
+    dados2.SetSql("select SEGUR_TIPO, IPEF_TIPO from DADOS2");
+    dados2.Open();
+    EXPECT_EQ(dados2.FieldByName("SEGUR_TIPO").AsString(), tipo);
+    EXPECT_EQ(dados2.FieldByName("IPEF_TIPO").AsString(), "02");
+  }
+}
+
+// With the services' addresses, every endpoint list and REST base names them.
+TEST(DemoTreeServicesTest, EndpointFilesNameTheDemoServices) {
+  testing::TempDir dir;
+  OpcoesArvoreDemo opcoes;
+  opcoes.pasta = dir.Path();
+  opcoes.baseHttps = "https://127.0.0.1:4443";
+  opcoes.baseHttp = "http://127.0.0.1:8080";
+  const ArvoreErp arvore = CriaArvoreErpDemo(opcoes);
+  const struct {
+    const char* arquivo;
+    const char* secao;
+    const char* chave;
+    std::string valor;
+  } cases[] = {
+      {"FiscGNREServicos.ini", "GNRE_PE_H", "GnreRecepcao_2.00", opcoes.baseHttps + std::string(kCaminhoGnreRecepcao)},
+      {"FiscGNREServicos.ini", "GNRE_PE_P", "GnreRetRecepcao_2.00",
+       opcoes.baseHttps + std::string(kCaminhoGnreResultado)},
+      {"FiscGTINServicos.ini", "GTIN_SP_H", "Usar", "GTIN_SVRS_H"},
+      {"FiscGTINServicos.ini", "GTIN_SVRS_H", "GTINConsulta_1.00",
+       opcoes.baseHttps + std::string(kCaminhoGtinConsulta)},
+      {"FiscANeServicos.ini", "ATM", "HomEnviar", opcoes.baseHttps + std::string(kCaminhoAtm)},
+      {"FiscANeServicos.ini", "ELT", "ProEnviar", opcoes.baseHttps + std::string(kCaminhoElt)},
+      {"QuenloREST.ini", "REST", "AilogHomologacao", opcoes.baseHttps + std::string(kBaseAilog)},
+      {"QuenloREST.ini", "REST", "ImagensProdutos", opcoes.baseHttp + std::string(kBaseImagensProdutos)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.arquivo) + " " + c.secao + " " + c.chave);
+    EXPECT_EQ(platform::IniFile(arvore.programa + "/" + c.arquivo).ReadString(c.secao, c.chave, ""), c.valor);
+  }
 }
 
 }  // namespace

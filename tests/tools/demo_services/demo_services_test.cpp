@@ -2,18 +2,15 @@
 // program's own service components over real HTTPS with the company's client
 // certificate: what it answers must be what our parsers accept.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
+#include <vector>
 
 #include "dfe/criar.h"
 #include "dfe/exceptions.h"
 #include "platform/clock/clock.h"
 #include "services/gnre/fisc_gnre.h"
+#include "services/gnre/gnre_consulta_uf.h"
 #include "services/gnre/guias.h"
 #include "services/gnre/web_services.h"
 #include "services/gtin/fisc_gtin.h"
@@ -21,7 +18,10 @@
 #include "services/gtin/gtin_consulta.h"
 #include "tests/fakes/pki/test_pki.h"
 #include "tests/services/gnre/guia_exemplo.h"
+#include "tests/support/command_output.h"
+#include "tests/support/message_of.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/demo_services/programa_demo.h"
 #include "tools/demo_services/demo_catalog.h"
 #include "tools/demo_services/demo_services_paths.h"
 
@@ -33,92 +33,8 @@ class Sono : public platform::Sleeper {
   void SleepMs(std::int64_t) override {}
 };
 
-class ProgramaDemo {
- public:
-  explicit ProgramaDemo(const std::string& pasta) : pronto_(pasta + "/ready") {
-    std::filesystem::create_directories(pasta + "/pki");
-    std::filesystem::copy_file(Pki().caCertPem, pasta + "/pki/ca.pem");
-    std::filesystem::copy_file(Pki().serverCertPem, pasta + "/pki/server.pem");
-    std::filesystem::copy_file(Pki().serverKeyPem, pasta + "/pki/server-key.pem");
-    const std::string pki = pasta + "/pki";
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl(QUENLO_DEMO_SERVICES_BIN, QUENLO_DEMO_SERVICES_BIN, "--pki", pki.c_str(), "--ready-file",
-            pronto_.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(pronto_) && std::chrono::steady_clock::now() < limite)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const std::string texto = ReadFileBytes(pronto_);
-    const auto https = texto.find("https=");
-    const auto http = texto.find("\nhttp=");
-    if (https == std::string::npos || http == std::string::npos)
-      throw std::runtime_error("demo services not ready: " + texto);
-    https_ = texto.substr(https + 6, texto.find('\n', https) - https - 6);
-    http_ = texto.substr(http + 6, texto.find('\n', http + 1) - http - 6);
-  }
-  ~ProgramaDemo() {
-    if (pid_ > 0) Parar();
-  }
-
-  // SIGTERM; the exit status, or -1 when it did not end within a second.
-  int Parar() {
-    kill(pid_, SIGTERM);
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    int estado = 0;
-    while (std::chrono::steady_clock::now() < limite) {
-      if (waitpid(pid_, &estado, WNOHANG) == pid_) {
-        pid_ = 0;
-        return WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &estado, 0);
-    pid_ = 0;
-    return -1;
-  }
-
-  const std::string& Https() const { return https_; }
-  const std::string& Http() const { return http_; }
-
- private:
-  std::string pronto_;
-  pid_t pid_ = 0;
-  std::string https_, http_;
-};
-
-class DemoServicesTest : public ::testing::Test {
+class DemoServicesTest : public DemoServicesFixture {
  protected:
-  static void SetUpTestSuite() { demo_ = new ProgramaDemo(pastaDemo_->Path()); }
-  static void TearDownTestSuite() {
-    delete demo_;
-    demo_ = nullptr;
-  }
-
-  void SetUp() override {
-    WriteFileBytes(programa / "ca/ca.pem", ReadFileBytes(Pki().caCertPem));
-    ::setenv("QUENLO_PROGRAM_DIR", programa.Path().c_str(), 1);
-  }
-  void TearDown() override { ::unsetenv("QUENLO_PROGRAM_DIR"); }
-
-  std::string ListaGnre() const {
-    std::string lista;
-    for (const char* secao : {"GNRE_PE_P", "GNRE_PE_H"}) {
-      lista += std::string("[") + secao + "]\n";
-      for (const char* versao : {"1.00", "2.00"}) {
-        lista += std::string("GnreRecepcao_") + versao + "=" + demo_->Https() +
-                 std::string(demo::kCaminhoGnreRecepcao) + "\n";
-        lista += std::string("GnreRetRecepcao_") + versao + "=" + demo_->Https() +
-                 std::string(demo::kCaminhoGnreResultado) + "\n";
-        lista += std::string("GnreConsultaConfigUF_") + versao + "=" + demo_->Https() +
-                 std::string(demo::kCaminhoGnreConfigUF) + "\n";
-      }
-    }
-    return lista;
-  }
-
   std::unique_ptr<TFiscGNRE> Gnre() {
     auto gnre = Criar<TFiscGNRE>();
     TConfiguracoesGNRE& c = gnre->Configuracoes();
@@ -132,16 +48,11 @@ class DemoServicesTest : public ::testing::Test {
     c.Arquivos().SetPathGNRE(pasta / "gnre");
     c.WebServices().SetUF("SP");
     c.WebServices().SetAmbiente(taHomologacao);
-    c.WebServices().SetParams(ListaGnre());
     c.WebServices().SetTentativas(0);
     gnre->SSL().SetSleeper(&sono);
     return gnre;
   }
 
-  static inline TempDir* pastaDemo_ = new TempDir;
-  static inline ProgramaDemo* demo_ = nullptr;
-  TempDir programa;
-  TempDir pasta;
   Sono sono;
 };
 
@@ -191,9 +102,6 @@ TEST_F(DemoServicesTest, GnreGuideWithTheRejectionAmountIsRejected) {
 TEST_F(DemoServicesTest, GtinConsultKnowsTheCatalogue) {
   auto gtin = Criar<TFiscGTIN>();
   WriteFileBytes(pasta / "schemas/consGTIN_v1.00.xsd", "<xs:schema/>");
-  WriteFileBytes(programa / "FiscGTINServicos.ini",
-                 "[GTIN_RS_H]\nGTINConsulta_1.00=" + demo_->Https() +
-                     std::string(demo::kCaminhoGtinConsulta) + "\n");
   TConfiguracoesGTIN& c = gtin->Configuracoes();
   c.Geral().SetSSLCryptLib(cryWinCrypt);
   c.Geral().SetSSLHttpLib(httpWinHttp);
@@ -217,9 +125,121 @@ TEST_F(DemoServicesTest, GtinConsultKnowsTheCatalogue) {
   EXPECT_EQ(gtin->WebServices().Consulta().xProd(), "");
 }
 
+// What the GNRE and GTIN services answer must be valid against the
+// published schemas, so the demo never teaches the program a reply the real
+// service can't give. The GNRE QR payload is left out: the published result
+// schema has no element for it.
+class PublishedSchemasTest : public DemoServicesTest {
+ protected:
+  // xmllint's verdict on `xml` against `xsd` (below data/schemas/gnre/xsd,
+  // or below data/schemas when it starts with "../../").
+  std::string Validacao(const std::string& xml, const std::string& xsd) {
+    const std::string arquivo = pasta / "resposta.xml";
+    WriteFileBytes(arquivo, xml);
+    return CommandOutput("xmllint --noout --schema '" + SourceDir() + "/data/schemas/gnre/xsd/" + xsd +
+                         "' '" + arquivo + "' 2>&1; true");
+  }
+  static std::string SemQrCode(std::string xml) {
+    for (auto p = xml.find("<ns1:qrcodePayload>"); p != std::string::npos;
+         p = xml.find("<ns1:qrcodePayload>")) {
+      const std::string fim = "</ns1:qrcodePayload>";
+      xml.erase(p, xml.find(fim, p) + fim.size() - p);
+    }
+    return xml;
+  }
+  static void EsperaValido(const std::string& veredito) {
+    EXPECT_NE(veredito.find(" validates"), std::string::npos) << veredito;
+  }
+};
+
+TEST_F(PublishedSchemasTest, ReceiptAndResultOfProcessedAndRejectedBatchesValidate) {
+  struct Caso {
+    const char* nome;
+    double valorPrincipal;
+    int codigoLote;
+  };
+  const Caso casos[] = {{"processed", 123.45, demo::kGnreCodigoLoteProcessado},
+                        {"rejected", 666.66, demo::kGnreCodigoLoteComPendencia}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    auto gnre = Gnre();
+    TGNRE& guia = gnre->Guias().Add()->GNRE();
+    PreencherGuiaExemplo(guia);
+    guia.c06_valorPrincipal = Reais(caso.valorPrincipal);
+    try {
+      gnre->Enviar();
+    } catch (const EFiscDFeException&) {
+      // a rejected guide fails the send; its replies are what is checked
+    }
+    const std::string recibo = gnre->WebServices().Enviar().RetWS();
+    const std::string resultado = gnre->WebServices().Retorno().RetWS();
+    ASSERT_NE(recibo.find("TRetLote_GNRE"), std::string::npos) << recibo;
+    ASSERT_NE(resultado.find("TResultLote_GNRE"), std::string::npos) << resultado;
+    EXPECT_EQ(gnre->WebServices().Retorno().codigo, caso.codigoLote);
+    EsperaValido(Validacao(recibo, "v1/lote_gnre_recibo_v1.00.xsd"));
+    EsperaValido(Validacao(SemQrCode(resultado), "v2/lote_gnre_result_v2.00.xsd"));
+  }
+}
+
+TEST_F(PublishedSchemasTest, UnknownReceiptReplyValidates) {
+  auto gnre = Gnre();
+  EXPECT_EQ(MessageOf<EFiscDFeException>([&] { gnre->ConsultarResultadoLote("1234567890"); }),
+            "Erro no processamento do lote: recibo nao encontrado");
+  EXPECT_EQ(gnre->WebServices().Recibo().codigo, 404);
+  EsperaValido(Validacao(gnre->WebServices().Recibo().RetWS(), "v2/lote_gnre_result_v2.00.xsd"));
+}
+
+TEST_F(PublishedSchemasTest, StateConfigurationValidatesAndIsReadByTheConsult) {
+  auto gnre = Gnre();
+  TGNREConsultaUF& consulta = gnre->WebServices().ConsultaUF();
+  consulta.Uf = "MG";
+  consulta.receita = 100099;
+  ASSERT_TRUE(consulta.Executar());
+  EXPECT_EQ(consulta.codigo, 450);
+  EXPECT_EQ(consulta.Uf, "MG");
+  EXPECT_EQ(consulta.exigeReceita, "S");
+  EXPECT_EQ(consulta.exigeDocumentoOrigem, "S");
+  EXPECT_EQ(consulta.exigeProduto, "N");
+  EsperaValido(Validacao(consulta.RetWS(), "v1/config_uf_v1.00.xsd"));
+}
+
+TEST_F(PublishedSchemasTest, GtinRepliesValidate) {
+  auto gtin = Criar<TFiscGTIN>();
+  TConfiguracoesGTIN& c = gtin->Configuracoes();
+  c.Geral().SetSSLCryptLib(cryWinCrypt);
+  c.Geral().SetSSLHttpLib(httpWinHttp);
+  c.Certificados().SetArquivoPFX(Pki().empresa.pfxModern);
+  c.Certificados().SetSenha(kPfxPassword);
+  c.Arquivos().SetPathSchemas(SourceDir() + "/data/schemas/gtin");
+  c.Geral().SetSalvar(false);
+  c.WebServices().SetUF("RS");
+  struct Caso {
+    std::string gtin;
+    int cStat;
+  };
+  std::vector<Caso> casos;
+  for (const auto& produto : demo::kProdutosDemo) casos.push_back({std::string(produto.gtin), 9490});
+  casos.push_back({std::string(demo::kGtinDesconhecido), 9494});
+  casos.push_back({"7891000000015", 9493});  // wrong check digit
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.gtin);
+    try {
+      gtin->Consultar(caso.gtin);
+    } catch (const EFiscDFeException&) {
+      // a refused consult still has its reply
+    }
+    EXPECT_EQ(gtin->WebServices().Consulta().cStat(), caso.cStat);
+    const std::string resposta = gtin->WebServices().Consulta().RetWS();
+    const auto inicio = resposta.find("<retConsGTIN");
+    const auto fim = resposta.find("</retConsGTIN>");
+    ASSERT_TRUE(inicio != std::string::npos && fim != std::string::npos) << resposta;
+    EsperaValido(Validacao(resposta.substr(inicio, fim + 14 - inicio), "../../gtin/retConsGTIN_v1.00.xsd"));
+  }
+}
+
 // Last: stops the shared program and checks it ends cleanly and quickly.
 TEST_F(DemoServicesTest, ZzStopsWithinASecondOnSigterm) {
-  EXPECT_EQ(demo_->Parar(), 0);
+  EXPECT_EQ(Demo().Parar(), 0);
 }
 
 }  // namespace
