@@ -1,6 +1,7 @@
 // Operation 8 through the dispatcher: the table downloaded with the serial of
 // the company's ConfigKP.ini, shown, saved as retCClastrib.json (UTF-8 with a
-// byte-order mark) and the run ended; a refused download saves nothing.
+// byte-order mark) and the run ended; a refused or cut-off download keeps the
+// table saved before.
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
@@ -37,11 +38,22 @@ TEST(ClassTribDispatch, SavesTheTableAndEndsTheRunOnlyWhenItCame) {
   testing::TrustTestAuthority();
   setenv("QUENLO_CERTSTORE", Pki().storeRoot.c_str(), 1);
   const std::string tabela = "[{\"cClassTrib\":\"000001\",\"descricao\":\"Tributação integral\"}]";
+  const std::string anterior = "\xEF\xBB\xBF[{\"cClassTrib\":\"000000\"}]";
   const struct {
     const char* name;
     bool comCertificado;  // the INI names the company's certificate
+    std::string resposta;  // the body of a 200 reply
+    std::string existente;  // retCClastrib.json before the run; "" for none
     bool salvo;
-  } cases[] = {{"table downloaded", true, true}, {"no serial, service refuses", false, false}};
+    std::string mensagem;  // the end of the last message when not saved
+  } cases[] = {
+      {"table downloaded", true, tabela, "", true, ""},
+      {"table replaces the old one", true, tabela, anterior, true, ""},
+      {"no serial, service refuses", false, tabela, anterior, false, "Erro HTTP 401: Unauthorized"},
+      {"body cut off", true, tabela.substr(0, tabela.size() - 10), anterior, false,
+       "A resposta do serviço de classificação tributária não é um JSON completo; o arquivo {arquivo} foi mantido "
+       "como estava."},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -53,9 +65,9 @@ TEST(ClassTribDispatch, SavesTheTableAndEndsTheRunOnlyWhenItCame) {
     opcoes.clientCertificate = testing::ClientCertificateDemand::Request;
     opcoes.clientCaFile = Pki().caCertPem;
     FakeServer servidor(opcoes);
-    servidor.Handle(std::string(kCaminhoClassTrib), [&tabela](const ReceivedRequest& pedido) {
+    servidor.Handle(std::string(kCaminhoClassTrib), [&c](const ReceivedRequest& pedido) {
       if (pedido.clientCertificateSubject.empty()) return ScriptedReply::With(401, "{}");
-      return ScriptedReply::With(200, tabela);
+      return ScriptedReply::With(200, c.resposta);
     });
     // The trusted authority's program folder (TrustTestAuthority) holds the addresses.
     WriteFileBytes(platform::JoinPath(platform::ProgramFolder(), "QuenloREST.ini"), "[REST]\r\nClassTrib=" + servidor.Url() + "\r\n");
@@ -64,6 +76,8 @@ TEST(ClassTribDispatch, SavesTheTableAndEndsTheRunOnlyWhenItCame) {
     WriteFileBytes(platform::JoinPath(arvore.empresa, "CONFIGKP.INI"),
                    "[CERTIFICADO]\r\nSerieCertificado=" + std::string(c.comCertificado ? Pki().empresa.serialHex : "") +
                        "\r\n");
+    const std::string arquivo = platform::JoinPath(arvore.empresa, "retCClastrib.json");
+    if (!c.existente.empty()) WriteFileBytes(arquivo, c.existente);
     Tdtm_DFE::Opcoes opcoesDm;
     opcoesDm.pastaEmpresa = arvore.empresa;
     opcoesDm.arquivoLogAcesso = dir / "KPLOGACESSO.LOG";
@@ -71,18 +85,26 @@ TEST(ClassTribDispatch, SavesTheTableAndEndsTheRunOnlyWhenItCame) {
     auto janela = std::make_unique<TfrmDfePrincipal>(*dm, std::vector<std::string>{arvore.empresa, "ANA", "8"});
     janela->FormActivate();
 
-    const std::string arquivo = platform::JoinPath(arvore.empresa, "retCClastrib.json");
-    EXPECT_EQ(platform::FileExists(arquivo), c.salvo) << ::testing::PrintToString(ui.MessageTexts());
-    EXPECT_EQ(ui.Ending(), c.salvo);
+    EXPECT_EQ(ui.Ending(), c.salvo) << ::testing::PrintToString(ui.MessageTexts());
     if (c.salvo) {
       EXPECT_EQ(ReadFileBytes(arquivo), "\xEF\xBB\xBF" + tabela);
       EXPECT_EQ(janela->MemoDados->toPlainText().toStdString(), tabela);
       EXPECT_EQ(janela->pgRespostas->currentIndex(), 0);
     } else {
+      // The old table stays byte for byte.
+      EXPECT_EQ(platform::FileExists(arquivo), !c.existente.empty());
+      if (!c.existente.empty()) EXPECT_EQ(ReadFileBytes(arquivo), c.existente);
+      std::string mensagem = c.mensagem;
+      if (const auto p = mensagem.find("{arquivo}"); p != std::string::npos) mensagem.replace(p, 9, arquivo);
       ASSERT_FALSE(ui.MessageTexts().empty());
-      EXPECT_TRUE(ui.MessageTexts().back().starts_with("Situação Atípica encontrada no Sistema.\r\r\r"))
-          << ui.MessageTexts().back();
+      EXPECT_EQ(ui.MessageTexts().back(), "Situação Atípica encontrada no Sistema.\r\r\r" + mensagem);
     }
+    // Nothing is left beside the table.
+    std::vector<std::string> arquivos;
+    for (const auto& e : std::filesystem::directory_iterator(arvore.empresa))
+      if (e.path().filename().string().starts_with("retCClastrib")) arquivos.push_back(e.path().filename());
+    EXPECT_EQ(arquivos, (c.salvo || !c.existente.empty() ? std::vector<std::string>{"retCClastrib.json"}
+                                                         : std::vector<std::string>{}));
     janela.reset();
     dm.reset();
     platform::SetCurrentUi(nullptr);

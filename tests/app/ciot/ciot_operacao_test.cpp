@@ -267,6 +267,46 @@ TEST_F(OperacaoCiot, TransportFailureIsReportedWithTheActionAndTheRowKeepsItsSit
   }
 }
 
+// A transport failure's text already starts with "Erro: "; the memo says it
+// once, then the action and the operation.
+TEST_F(OperacaoCiot, ADroppedConnectionIsReportedWithOnePrefix) {
+  const std::string queda =
+      "Erro: 12030 - A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL incompatível foi "
+      "encontrado (Empty reply from server)";
+  struct Caso {
+    const char* acao;
+    TIntegraCIOT integrador;
+    const char* caminho;
+    std::string memo;
+  };
+  const Caso casos[] = {
+      {"1", TIntegraCIOT::eAilog, "/hml/api/ciot/v3/emitir", queda + "\nAo enviar a operação de transporte 1001"},
+      {"2", TIntegraCIOT::eAilog, "/hml/api/ciot/v3/consultar",
+       queda + "\nAo Consultar a operação de transporte 1001"},
+      {"3", TIntegraCIOT::eAilog, "/hml/api/ciot/v3/encerrar", queda + "\nAo Encerrar a operação de transporte 1001"},
+      {"4", TIntegraCIOT::eAilog, "/hml/api/ciot/v3/cancelar", queda + "\nAo Cancelar a operação de transporte 1001"},
+      {"1", TIntegraCIOT::eANTT, "/hml/DeclaracaoOperacaoTransporte",
+       queda + "\nAo enviar a operação de transporte 1001"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(std::string(caso.caminho));
+    // With a CIOT code already there the declaration needs no generator.
+    testing::CriaTabelasCiot(empresa_.Path(), {.operacao = {{"COD_CIOT", "123456789012"}}});
+    FakeServer& servidor = caso.integrador == TIntegraCIOT::eANTT ? antt_ : servidor_;
+    servidor.Script(caso.caminho, ScriptedReply::Drop());
+    Prepara("1001", caso.acao, "EMPRESA");
+    dm_->sCertificadoPFX_Path = testing::Pki().empresa.pfxModern;
+    dm_->sCertificadoPFX_Pass = testing::kPfxPassword;
+    janela_->eIntegraCIOT = caso.integrador;
+    const std::size_t antes = servidor.ReceivedCount();
+    ExecutaOperacaoCIOT(*janela_, *dm_);
+
+    EXPECT_EQ(servidor.ReceivedCount(), antes + 1);
+    EXPECT_EQ(Linhas(janela_->MemoDados), caso.memo);
+    EXPECT_EQ(Coluna("SITUAC"), "");
+  }
+}
+
 TEST_F(OperacaoCiot, CreatesTheLogFoldersEvenWhenNothingIsSent) {
   Executa("1001", "1", TIntegraCIOT::eSemIntegracao);
   for (const char* pasta : {"DFE/CIOT/LOG/Envio", "DFE/CIOT/LOG/Retorno"})

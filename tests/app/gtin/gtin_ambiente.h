@@ -69,10 +69,12 @@ class GtinAmbiente : public ::testing::Test {
     opcoes.clientCertificate = ClientCertificateDemand::Require;
     opcoes.clientCaFile = Pki().caCertPem;
     servidor = std::make_unique<FakeServer>(opcoes);
-    // The catalogue, and barcodes whose consult drops the connection.
+    // The catalogue, barcodes whose consult drops the connection and
+    // barcodes with a reply of their own.
     servidor->Handle(kGtinCaminho, [this](const ReceivedRequest& pedido) {
       const std::string gtin = GtinDoPedido(pedido.body);
       if (derrubados.count(gtin) != 0) return ScriptedReply::Drop();
+      if (const auto propria = respostas.find(gtin); propria != respostas.end()) return propria->second;
       const auto achado = catalogo.find(gtin);
       return ScriptedReply::With(
           200, RespostaSoapGtin(RetConsGtin(gtin, achado == catalogo.end() ? nullptr : &achado->second)));
@@ -178,6 +180,7 @@ class GtinAmbiente : public ::testing::Test {
       {"7890000000022", {"FARINHA 1KG", "11010010", "1702200", 13}},
   };
   std::set<std::string> derrubados;
+  std::map<std::string, ScriptedReply> respostas;
   std::unique_ptr<FakeServer> servidor;
   std::unique_ptr<TFiscGTIN> gtin = Criar<TFiscGTIN>();
   std::unique_ptr<Tdtm_DFE> dm;
