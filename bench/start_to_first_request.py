@@ -104,7 +104,7 @@ def main():
     if len(sys.argv) < 3:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    quenlo, demo_erp = sys.argv[1], sys.argv[2]
+    quenlo, demo_erp = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 11
     folder = tempfile.mkdtemp(prefix="quenlo-start-bench.")
     try:
