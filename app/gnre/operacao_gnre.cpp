@@ -217,7 +217,7 @@ std::string TOperacaoGNRE::ArquivaArquivosEnvio(const std::string& pasta,
     // Still where the component saved it: another month's folder.
     const std::string salva = PastaNativaGNRE(guias[i].NomeArq);
     if (!nome.empty() && platform::FileExists(salva)) MoveArquivoGNRE(salva, PastaNativaGNRE(pastaXml));
-    Anota(MemoDados, "Guia salva em: " + ultima);
+    Anota(MemoDados, "Guia salva em: " + PastaNativaGNRE(ultima));
   }
   return ultima;
 }

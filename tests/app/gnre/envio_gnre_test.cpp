@@ -233,8 +233,8 @@ TEST_F(EnvioGnreTest, SendGathersTheGuidesWhereverTheyWereSavedAndWritesTheFirst
                         "Recibo: 2600000123\nProtocolo: \n"),
               std::string::npos)
         << memo;
-    EXPECT_NE(memo.find("Guia salva em: " + pastaGnre + "\\202612\\XML\\111-guia.xml\n"), std::string::npos) << memo;
-    EXPECT_NE(memo.find("Guia salva em: " + pastaGnre + "\\202612\\XML\\222-guia.xml"), std::string::npos) << memo;
+    EXPECT_NE(memo.find("Guia salva em: " + pastaGnre + "/202612/XML/111-guia.xml\n"), std::string::npos) << memo;
+    EXPECT_NE(memo.find("Guia salva em: " + pastaGnre + "/202612/XML/222-guia.xml"), std::string::npos) << memo;
     EXPECT_FALSE(resp.toPlainText().isEmpty());
     EXPECT_EQ(resp.toPlainText(), respWS.toPlainText());
 
@@ -307,7 +307,7 @@ TEST_F(EnvioGnreTest, APrintFailureAfterTheGuideIsIssuedKeepsTheRow) {
     EXPECT_EQ(l.numero, numero);
     EXPECT_EQ(l.dataAut, clock.Now());
     EXPECT_TRUE(Contem(Arquivos(mes + "/XML"), numero + "-guia.xml"));
-    EXPECT_NE(Memo().find("Guia salva em: " + pastaGnre + "\\202612\\XML\\" + numero + "-guia.xml"),
+    EXPECT_NE(Memo().find("Guia salva em: " + pastaGnre + "/202612/XML/" + numero + "-guia.xml"),
               std::string::npos);
   }
 }
