@@ -57,7 +57,7 @@ void TDFeHttpIndy::Execute() {
   for (const auto& line : result.headerLines) FHeaderResp.AddLine(line);
   if (!result.Ok()) {
     FDataResp.clear();
-    throw EFiscDFeException(platform::http::WinInetErrorText(FpInternalErrorCode));
+    throw EFiscDFeException(platform::http::WinInetFailureText(result));
   }
 }
 

@@ -70,6 +70,7 @@ void TFiscWinReqResp::Clear() {
   FRedirections = 0;
   FHttpResultCode = 0;
   FInternalErrorCode = 0;
+  FUltimoDetalhe.clear();
 }
 
 void TFiscWinReqResp::SetMethod(const std::string& v) {
@@ -97,7 +98,9 @@ std::string TFiscWinReqResp::ProxyHostAndPort() const {
 bool TFiscWinReqResp::Secure() const { return http::IsSecureScheme(FProt); }
 
 std::string TFiscWinReqResp::GetWinInetError(int errorCode) const {
-  return http::WinInetErrorText(errorCode);
+  // The library's detail names what the fixed texts can't: a refused server
+  // certificate, an oversized reply, a reason outside the table.
+  return http::WinInetErrorWithDetail(errorCode, errorCode == FInternalErrorCode ? FUltimoDetalhe : "");
 }
 
 std::string TFiscWinReqResp::HeaderBlock() const {
@@ -270,6 +273,7 @@ void TFiscWinReqResp::Execute(std::string& resp) {
       const http::ExchangeResult result = FExchange.Perform(request, received);
       FHeaderReq.Clear();
       FInternalErrorCode = http::WinHttpErrorCode(result);
+      FUltimoDetalhe = result.detail;
       FHttpResultCode = result.status;
       if (result.failure == http::FailureKind::Aborted || !FSessionOpen)
         throw EFiscWinReqResp("Conexão foi abortada");

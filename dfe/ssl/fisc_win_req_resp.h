@@ -121,6 +121,7 @@ class TFiscWinReqResp {
   platform::http::HeaderList FHeaderResp;
   int FRedirections = 0;
   int FInternalErrorCode = 0;
+  std::string FUltimoDetalhe;  // the HTTP library's words on the last failure
   int FHttpResultCode = 0;
   bool FEncodeDataToUTF8 = false;
   platform::http::TraceFile FLog;

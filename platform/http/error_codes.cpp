@@ -56,11 +56,16 @@ std::string WinInetErrorText(int code, std::string_view reason) {
   return "Erro: " + std::to_string(code) + " - " + std::string(fixed.empty() ? reason : fixed);
 }
 
-std::string WinInetFailureText(const ExchangeResult& result) {
-  const int code = WinHttpErrorCode(result);
-  std::string text = WinInetErrorText(code, result.detail);
-  if (code != 0 && FixedText(code)[0] != '\0' && !result.detail.empty()) text += " (" + result.detail + ")";
+std::string WinInetErrorWithDetail(int code, std::string_view detail) {
+  std::string text = WinInetErrorText(code, detail);
+  // The fixed texts stay as users know them; only a refused server
+  // certificate needs naming, so an installer knows what to trust.
+  if (code == wincode::kSecureInvalidCert && !detail.empty()) text += " (" + std::string(detail) + ")";
   return text;
+}
+
+std::string WinInetFailureText(const ExchangeResult& result) {
+  return WinInetErrorWithDetail(WinHttpErrorCode(result), result.detail);
 }
 
 int SocketErrorCode(const ExchangeResult& result) {

@@ -39,9 +39,14 @@ int WinHttpErrorCode(const ExchangeResult& result);
 // the table doesn't hold; empty for code 0.
 std::string WinInetErrorText(int code, std::string_view reason = {});
 
-// The whole text of a failed exchange: WinInetErrorText of its code and
-// detail, and the detail in parentheses after a fixed text, so a refused
-// server certificate or an oversized reply is named. Empty when it succeeded.
+// WinInetErrorText of the code with the library's detail as the text of a
+// code outside the table; after the fixed text of a refused server
+// certificate, the detail (which names it) in parentheses.
+std::string WinInetErrorWithDetail(int code, std::string_view detail);
+
+// The whole text of a failed exchange (WinInetErrorWithDetail of its code
+// and detail), so a refused server certificate or an oversized reply is
+// named. Empty when it succeeded.
 std::string WinInetFailureText(const ExchangeResult& result);
 
 // Socket-style code and text of a failed exchange, for the OpenSSL transport.

@@ -268,7 +268,7 @@ TEST_F(OperacaoCiot, TransportFailureIsReportedWithTheActionAndTheRowKeepsItsSit
 TEST_F(OperacaoCiot, ADroppedConnectionIsReportedWithOnePrefix) {
   const std::string queda =
       "Erro: 12030 - A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL incompatível foi "
-      "encontrado (Empty reply from server)";
+      "encontrado";
   struct Caso {
     const char* acao;
     TIntegraCIOT integrador;

@@ -13,6 +13,7 @@
 #include "tests/fakes/pki/test_pki.h"
 #include "tests/fakes/test_tls.h"
 #include "tests/support/temp_dir.h"
+#include "platform/path/path.h"
 
 namespace quenlo {
 namespace {
@@ -242,30 +243,40 @@ TEST_F(FiscWinReqRespTest, FailuresGiveTheStepTextWithTheErrorText) {
     refused = gone.Url("/");
   }
 
+  FakeServer huge(testing::TrustedServerOptions());
+  huge.Script("/", ScriptedReply::With(200, std::string(33 * 1024 * 1024, 'x')));
+
   struct Case {
     const char* name;
     std::string url;
     TSSLType sslType;
     std::string text;
     int code;
+    std::string detail;  // what the HTTP library adds, in parentheses
   } cases[] = {
       {"time-out", silent.Url("/"), LT_all,
-       "Falha ao Receber Resposta. Erro: 12002 - TimeOut de Requisição", 12002},
+       "Falha ao Receber Resposta. Erro: 12002 - TimeOut de Requisição", 12002, ""},
       {"refused port", refused, LT_all,
-       "Falha Enviando a Requisição. Erro: 12029 - Conexão com o Servidor falhou", 12029},
+       "Falha Enviando a Requisição. Erro: 12029 - Conexão com o Servidor falhou", 12029, ""},
       {"untrusted server certificate", untrusted.Url("/"), LT_all,
        "Falha Enviando a Requisição. Erro: 12175 - Um ou mais erros foram encontrados no "
        "certificado Secure Sockets Layer (SSL) enviado pelo servidor",
-       12175},
+       12175,
+       " (SSL certificate problem: self-signed certificate; certificado do servidor: "
+       "\"CN=127.0.0.1\", emitido por \"CN=127.0.0.1\"; motivo: self-signed certificate. Se o "
+       "emissor for confiável, coloque o certificado dele (PEM ou DER) na pasta \"" +
+           platform::JoinPath(platform::ProgramFolder(), "ca") + "\")"},
       {"TLS 1.3-only server with LT_all", tls13.Url("/"), LT_all,
-       "Falha Enviando a Requisição. Erro: 12157 - Erro relacionado ao Canal Seguro", 12157},
-      {"TLS 1.3-only server with LT_TLSv1_3", tls13.Url("/"), LT_TLSv1_3, "", 0},
+       "Falha Enviando a Requisição. Erro: 12157 - Erro relacionado ao Canal Seguro", 12157, ""},
+      {"TLS 1.3-only server with LT_TLSv1_3", tls13.Url("/"), LT_TLSv1_3, "", 0, ""},
       {"SSL 3 is not available", tls13.Url("/"), LT_SSLv3,
-       "Falha Enviando a Requisição. Erro: 12157 - Erro relacionado ao Canal Seguro", 12157},
+       "Falha Enviando a Requisição. Erro: 12157 - Erro relacionado ao Canal Seguro", 12157, ""},
       {"empty reply", dropping.Url("/"), LT_all,
        "Falha ao Receber Resposta. Erro: 12030 - A conexão com o servidor foi redefinida ou "
        "encerrada, ou um protocolo SSL incompatível foi encontrado",
-       12030},
+       12030, ""},
+      {"reply above the size limit", huge.Url("/"), LT_all, "Falha ao Ler Dados da Resposta. Erro: 12004 - ",
+       12004, "A resposta excede o limite de 32 MB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,7 +287,10 @@ TEST_F(FiscWinReqRespTest, FailuresGiveTheStepTextWithTheErrorText) {
     // machine must not become a time-out.
     r.SetTimeOut(c.code == 12002 ? 1500 : 10000);
     std::string resp;
-    EXPECT_EQ(ExecuteForText(r, resp), c.text);
+    const std::string text = ExecuteForText(r, resp);
+    // The fixed texts as they stand; the library's own words only where
+    // they name what the fixed text can't.
+    EXPECT_EQ(text, c.text + c.detail);
     EXPECT_EQ(r.InternalErrorCode(), c.code);
   }
 }
