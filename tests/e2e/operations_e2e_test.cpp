@@ -13,15 +13,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
 #include "app/funcoes.h"
+#include "platform/ini/ini_file.h"
+#include "tools/demo_services/demo_services_paths.h"
 #include "tests/support/command_output.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_erp/demo_erp_tree.h"
@@ -126,6 +130,23 @@ class ServicosDemo {
 
 ServicosDemo* servicos = nullptr;
 
+// The last day of a demo PFX's validity, dd/mm/yyyy in local time, as the
+// program shows it.
+std::string ValidadeDoCertificado(const std::string& pfx) {
+  const std::string fim = testing::CommandOutput("openssl pkcs12 -in '" + pfx + "' -passin pass:" +
+                                                 demo::kSenhaPfxDemo +
+                                                 " -nokeys -clcerts 2>/dev/null | openssl x509 -noout -enddate "
+                                                 "-dateopt iso_8601");
+  std::tm utc{};
+  if (strptime(fim.c_str(), "notAfter=%Y-%m-%d %H:%M:%S", &utc) == nullptr) return "<no date in: " + fim + ">";
+  const std::time_t instante = timegm(&utc);
+  std::tm local{};
+  localtime_r(&instante, &local);
+  char texto[16];
+  std::strftime(texto, sizeof texto, "%d/%m/%Y", &local);
+  return texto;
+}
+
 class E2eTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { servicos = new ServicosDemo(); }
@@ -221,13 +242,21 @@ TEST_F(E2eTest, EveryOperationAsTheErpStartsIt) {
       {{"2", "42", "1"}, demo::SeguradoraDemo::ATM, {"Chancel. : ", "Protocolo: "}, "SIMDFE", "CODIGO_MD",
        "000000042", "MAVE_PROTO", "1211222333000181580010000000421000004203", ""},
       {{"4", "1", "1"}, demo::SeguradoraDemo::ATM, {"Envio GNRE", "Recibo: ", "Guia salva em: "}, "LFGNRE",
-       "CODIGO_GNR", "1", "NUM_GNRE", "*", "GNRE/202612/XML"},
+       "CODIGO_GNR", "1", "NUM_GNRE", "*", "GNRE/" + platform::SystemClock().Now().Format("yyyymm") + "/XML"},
       {{"20", "1001", "1"}, demo::SeguradoraDemo::ATM, {std::string(demo::kAilogProtocolo)}, "SOPTRANS", "NO_LAN",
        "1001", "SITUAC", "A", "DFE/CIOT/LOG/Retorno/JsonRetEnvioCIOT_1001.json"},
       {{"20", "1001", "3"}, demo::SeguradoraDemo::ATM, {std::string(demo::kAilogProtocoloEncerramento)}, "SOPTRANS",
        "NO_LAN", "1001", "SITUAC", "E", "DFE/CIOT/LOG/Envio/JsonEnvEncerraCIOT_1001.json"},
       {{"20", "1001", "4"}, demo::SeguradoraDemo::ATM, {std::string(demo::kAilogProtocoloCancelamento)}, "SOPTRANS",
        "NO_LAN", "1001", "SITUAC", "C", "DFE/CIOT/LOG/Envio/JsonEnvCancelaCIOT_1001.json"},
+      {{"20", "1002", "1"}, demo::SeguradoraDemo::ATM, {std::string(demo::kAnttProtocolo)}, "SOPTRANS", "NO_LAN",
+       "1002", "SITUAC", "A", "DFE/CIOT/LOG/Retorno/JsonRetEnvioCIOT_1002.json"},
+      {{"20", "1002", "3"}, demo::SeguradoraDemo::ATM, {std::string(demo::kAnttProtocoloEncerramento)}, "SOPTRANS",
+       "NO_LAN", "1002", "PROT_ENC", std::string(demo::kAnttProtocoloEncerramento),
+       "DFE/CIOT/LOG/Envio/JsonEnvEncerraCIOT_1002.json"},
+      {{"20", "1002", "4"}, demo::SeguradoraDemo::ATM, {std::string(demo::kAnttProtocoloCancelamento)}, "SOPTRANS",
+       "NO_LAN", "1002", "PROT_CAN", std::string(demo::kAnttProtocoloCancelamento),
+       "DFE/CIOT/LOG/Envio/JsonEnvCancelaCIOT_1002.json"},
       {{"7", "12", "16"}, demo::SeguradoraDemo::ATM, {"Total Produtos Econtrados: 2", "Total Produtos não Econtrados: 1"},
        "ITEM", "CODITEM", "   14", "IMPIMG_WEB", "S", "P12.png"},
       {{"8", "", ""}, demo::SeguradoraDemo::ATM, {"[ui] end-run"}, nullptr, nullptr, "", nullptr, "",
@@ -293,7 +322,8 @@ TEST_F(E2eTest, FailuresShowAClearMessageAndLeaveTheTablesAsTheyWere) {
       {"expired certificate",
        [&] { fs::copy_file(arvore.pki.pfxExpirado, pfx, fs::copy_options::overwrite_existing); },
        {"4", "1", "1"},
-       "Situação Atípica encontrada no Sistema."},
+       "Situação Atípica encontrada no Sistema.\\n\\n\\nData de Validade do Certificado já expirou: " +
+           ValidadeDoCertificado(arvore.pki.pfxExpirado)},
       {"wrong PFX password",
        [&] {
          erp_tables::ErpTableWriter("DADOSSIS", arvore.empresa)
@@ -303,7 +333,7 @@ TEST_F(E2eTest, FailuresShowAClearMessageAndLeaveTheTablesAsTheyWere) {
              .Write();
        },
        {"4", "1", "1"},
-       "Situação Atípica encontrada no Sistema."},
+       "Situação Atípica encontrada no Sistema.\\n\\n\\nPFXDataToCertContextWinApi: Senha informada está errada"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -318,6 +348,78 @@ TEST_F(E2eTest, FailuresShowAClearMessageAndLeaveTheTablesAsTheyWere) {
     EXPECT_EQ(Tabelas(), antes);
   }
   ConfereLeitoresIndependentes();
+}
+
+// A guide that falls due in another month than the one it is sent in: the
+// receipt is written to its row and the guide prints.
+TEST_F(E2eTest, GuideDueInAnotherMonthIsRecordedAndPrinted) {
+  const platform::DateTime hoje = platform::SystemClock().Now();
+  {
+    platform::db::Connection conexao(arvore.empresa);
+    conexao.Connect();
+    platform::db::Table t(conexao);
+    t.SetTableName("LFGNRE");
+    t.Open();
+    ASSERT_TRUE(t.Locate("CODIGO_GNR", {platform::db::FieldValue::FromText("1")}));
+    ASSERT_NE(t.FieldByName("VENCTO").AsDateTime().Format("yyyymm"), hoje.Format("yyyymm"));
+  }
+  const Saida envio = Quenlo({arvore.empresa, "DEMO", "4", "1", "1"});
+  ASSERT_EQ(envio.status, 0) << envio.texto;
+  EXPECT_EQ(envio.texto.find("Situação Atípica"), std::string::npos) << envio.texto;
+  EXPECT_NE(envio.texto.find("Recibo: " + Coluna("LFGNRE", "CODIGO_GNR", "1", "RECIBO")), std::string::npos)
+      << envio.texto;
+  EXPECT_FALSE(Coluna("LFGNRE", "CODIGO_GNR", "1", "RECIBO").empty());
+  const std::string numero = Coluna("LFGNRE", "CODIGO_GNR", "1", "NUM_GNRE");
+  EXPECT_FALSE(numero.empty());
+  EXPECT_EQ(Coluna("LFGNRE", "CODIGO_GNR", "1", "CHAVE_GNR").size(), 44u);
+  {
+    platform::db::Connection conexao(arvore.empresa);
+    conexao.Connect();
+    platform::db::Table t(conexao);
+    t.SetTableName("LFGNRE");
+    t.Open();
+    ASSERT_TRUE(t.Locate("CODIGO_GNR", {platform::db::FieldValue::FromText("1")}));
+    EXPECT_EQ(t.FieldByName("DATA_AUT").AsDateTime().Format("yyyymmdd"), hoje.Format("yyyymmdd"));
+  }
+  EXPECT_TRUE(fs::exists(arvore.empresa + "/GNRE/" + hoje.Format("yyyymm") + "/XML/" + numero + "-guia.xml"))
+      << numero;
+  const Saida impressao = Quenlo({arvore.empresa, "DEMO", "4", "1", "2"});
+  const auto p = impressao.texto.find("[ui] preview: ");
+  ASSERT_NE(p, std::string::npos) << impressao.texto;
+  const std::string pdf = impressao.texto.substr(p + 14, impressao.texto.find('\n', p) - p - 14);
+  EXPECT_NE(testing::CommandOutput("pdftotext '" + pdf + "' -").find(numero), std::string::npos);
+  ConfereLeitoresIndependentes();
+}
+
+// The endpoint list beside the program replaces the embedded one whole: it
+// names every section the embedded list has, each state reaching the demo
+// address through Usar=, and the consult works for the company's state in
+// both environments and for another state.
+TEST_F(E2eTest, GtinEndpointListBesideTheProgramServesEveryStateAndEnvironment) {
+  const platform::IniFile embutida(std::string(QUENLO_SOURCE_DIR) + "/data/resources/FiscGTINServicos.ini");
+  const platform::IniFile demo(arvore.programa + "/FiscGTINServicos.ini");
+  const std::string endereco = servicos->Https() + std::string(demo::kCaminhoGtinConsulta);
+  for (const std::string& secao : embutida.ReadSections()) {
+    SCOPED_TRACE(secao);
+    std::string destino = secao;
+    if (!demo.ReadString(secao, "Usar", "").empty()) destino = demo.ReadString(secao, "Usar", "");
+    EXPECT_EQ(demo.ReadString(destino, "GTINConsulta_1.00", ""), endereco);
+  }
+  const struct {
+    const char* uf;
+    const char* ambiente;
+  } casos[] = {{"SP", "H"}, {"SP", "P"}, {"AC", "P"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.uf) + " " + c.ambiente);
+    erp_tables::ErpTableWriter("DADOSSIS", arvore.empresa)
+        .Row({{"UF", c.uf}, {"EMPRESA", "TRANSPORTES DEMONSTRACAO LTDA"}, {"CGC", "11222333000181"},
+              {"CER_DIR", "EMPRESA_DEMO"}, {"CER_SENHA", CriptografaTexto("C", demo::kSenhaPfxDemo)},
+              {"CFG_NFE", c.ambiente}, {"TAM_ITEM", 5}})
+        .Write();
+    const Saida saida = Quenlo({arvore.empresa, "DEMO", "5", std::string(demo::kProdutosDemo[1].gtin), "0"});
+    EXPECT_EQ(saida.texto.find("Situação Atípica"), std::string::npos) << saida.texto;
+    EXPECT_NE(saida.texto.find(std::string(demo::kProdutosDemo[1].descricao)), std::string::npos) << saida.texto;
+  }
 }
 
 TEST_F(E2eTest, GtinConsultStoresKnownAndReportsUnknown) {

@@ -6,6 +6,7 @@
 #include "app/ane/porto_seguro_indy.h"
 #include "app/funcoes.h"
 #include "app/rest/rest_urls.h"
+#include "platform/clock/clock.h"
 #include "platform/error.h"
 #include "platform/path/path.h"
 #include "platform/text/datetime.h"
@@ -33,6 +34,8 @@ constexpr const char* kNomeCertificado = "EMPRESA_DEMO";
 constexpr const char* kChaveCte41 = "35261211222333000181570010000000411000004105";
 constexpr const char* kChaveCte42 = "35261211222333000181570010000000421000004200";
 constexpr const char* kChaveCte43 = "35261211222333000181570010000000431000004304";
+// The CIOT number of the ANTT operation 1002, as the generator once gave it.
+constexpr std::string_view kAnttCodCiot = "123456789012";
 constexpr const char* kChaveMdfe42 = "35261211222333000181580010000000421000004203";
 
 void EscreveTexto(const std::string& caminho, const std::string& texto) {
@@ -167,11 +170,13 @@ std::vector<erp_tables::NamedCell> GuiaGnre(int codigo, const char* cliente, con
 }
 
 void Lfgnre(const std::string& pasta) {
+  // Guide 1 falls due in another month than the one the guide is sent in,
+  // whatever the day: the guide's files and its row must still be kept.
   // Guide 3's principal amount (the operation's value) is the one the demo
   // services reject.
   ErpTableWriter("LFGNRE", pasta)
       .Row(GuiaGnre(1, "000010", "35261211222333000181550010000012341000123400", "RJ", 150.75, 1507.5, "100099",
-                    DateTime::Encode(2026, 12, 20)))
+                    VencimentoEmOutroMes(platform::SystemClock().Now())))
       .Row(GuiaGnre(2, "000011", "35261211222333000181550010000012351000123504", "MG", 88.4, 884.0, "100102",
                     DateTime::Encode(2026, 12, 22)))
       .Row(GuiaGnre(3, "000010", "35261211222333000181550010000012361000123609", "RJ", 66.67,
@@ -226,7 +231,15 @@ void Ciot(const std::string& pasta) {
       {"IBGEDEST", "3106200"},   {"USUARIO", "DEMO"},      {"OPERADOR", "DEMO"},     {"INTEGRADOR", "1"},
       {"COMP_VEIC", "1"},        {"TIPO_CARGA", "05"},     {"PLACA", "ABC1D23"},     {"RNTRC", "012345678"},
       {"NO_EIXOS", 3}};
-  ErpTableWriter("SOPTRANS", pasta).Row(operacao).Write();
+  // Operation 1002 goes to ANTT (provider row 2). Its CIOT number is already
+  // known, so no action needs the external number generator.
+  std::vector<erp_tables::NamedCell> operacaoAntt = operacao;
+  for (auto& celula : operacaoAntt) {
+    if (celula.first == "NO_LAN" || celula.first == "NO_REG") celula.second = 1002;
+    if (celula.first == "INTEGRADOR") celula.second = "2";
+  }
+  operacaoAntt.push_back({"COD_CIOT", Texto(kAnttCodCiot)});
+  ErpTableWriter("SOPTRANS", pasta).Row(operacao).Row(operacaoAntt).Write();
   ErpTableWriter("SIMOTOR", pasta)
       .Row({{"CODIGO_MOT", "000001"}, {"NOME_MOT", "JOSE DA SILVA"}, {"CPF_MOT", "12345678909"}})
       .Write();
@@ -234,10 +247,14 @@ void Ciot(const std::string& pasta) {
       .Row({{"COD_REG", 1001}, {"COD_PGTO", "1"}, {"TPPAGTO", "1"}, {"IND_PAG", "1"}, {"NUM_PAR", 1},
             {"DT_VENC", DateTime::Encode(2026, 12, 16)}, {"VR_PARC", 5200.0}, {"BANCO", "001"},
             {"AGENCIA", "1234"}, {"CONTA", "56789-0"}, {"CPFCONT", "12345678909"}})
+      .Row({{"COD_REG", 1002}, {"COD_PGTO", "1"}, {"TPPAGTO", "1"}, {"IND_PAG", "1"}, {"NUM_PAR", 1},
+            {"DT_VENC", DateTime::Encode(2026, 12, 16)}, {"VR_PARC", 5200.0}, {"BANCO", "001"},
+            {"AGENCIA", "1234"}, {"CONTA", "56789-0"}, {"CPFCONT", "12345678909"}})
       .Write();
   // The operation's provider row 1: Ailog in homologation with the demo token.
   ErpTableWriter("CIOTPSP", pasta)
       .Row({{"NO_LAN", 1}, {"TIPO_IPEF", 1}, {"AMBIENTE", "H"}, {"HASH_IPEF", Texto(kAilogToken)}})
+      .Row({{"NO_LAN", 2}, {"TIPO_IPEF", 2}, {"AMBIENTE", "H"}})
       .Write();
   ErpTableWriter("SIESTTRA", pasta)
       .Row({{"CODIGO_TRA", "000001"}, {"NOME_TRA", "JOSE DA SILVA"}, {"CGC_TRA", "12345678909"},
@@ -326,6 +343,12 @@ void Schemas(const ArvoreErp& arvore, std::string origem) {
 }
 
 }  // namespace
+
+DateTime VencimentoEmOutroMes(DateTime hoje) {
+  const platform::DateParts d = hoje.Parts();
+  const int meses = d.year * 12 + (d.month - 1) + 2;
+  return DateTime::Encode(meses / 12, meses % 12 + 1, 10);
+}
 
 ArvoreErp LayoutArvoreDemo(const std::string& pasta, const std::string& nomeRaiz) {
   ArvoreErp a;

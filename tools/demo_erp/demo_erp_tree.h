@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/datetime.h"
 #include "tools/demo_erp/demo_pki.h"
 
 namespace quenlo::demo {
@@ -44,6 +45,10 @@ struct ArvoreErp {
   PkiDemo pki;
   std::string pfxEmpresa;  // where the company's PFX was placed
 };
+
+// Guide 1's due date on a tree made `hoje`: the 10th, two months ahead, so
+// never in the month the guide is sent in.
+platform::DateTime VencimentoEmOutroMes(platform::DateTime hoje);
 
 // The folder layout of a tree made in `pasta` (nothing is written).
 ArvoreErp LayoutArvoreDemo(const std::string& pasta, const std::string& nomeRaiz = "SIS");
