@@ -10,9 +10,9 @@
 #include "app/situacao_atipica.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
-#include "platform/db/table_builder.h"
 #include "platform/ui/recording_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo {
 namespace {
@@ -23,14 +23,16 @@ using testing::WriteFileBytes;
 
 // SICRTC with 3 rows and its tag in the table's compound index.
 void BuildSicrtc(const TempDir& dir) {
-  platform::db::TableBuilder(dir / "SICRTC.DBF")
-      .Column("CODIGO_CRT", 'C', 6)
-      .Column("SERIE_CRT", 'C', 3)
-      .Tag("SICODCRT", "CODIGO_CRT+SERIE_CRT")
-      .Row({"000041", "1"})
-      .Row({"000042", "1"})
-      .Row({"000043", "1"})
-      .Build();
+  erp_tables::ErpTableWriter("SICRTC", dir.Path())
+      .Row({{"CODIGO_CRT", "000041"}, {"SERIE_CRT", "1"}})
+      .Row({{"CODIGO_CRT", "000042"}, {"SERIE_CRT", "1"}})
+      .Row({{"CODIGO_CRT", "000043"}, {"SERIE_CRT", "1"}})
+      .Write();
+}
+
+// Bytes of one record (the deletion flag and the fields), from the header.
+std::size_t RecordLength(const std::string& dbf) {
+  return static_cast<unsigned char>(dbf[10]) | static_cast<std::size_t>(static_cast<unsigned char>(dbf[11])) << 8;
 }
 
 void SetCount(std::string& dbf, unsigned count) { dbf[4] = static_cast<char>(count); }
@@ -54,7 +56,7 @@ TEST(IndexCheckTest, AnIndexThatDoesNotMatchItsTableIsReportedByTableAndTag) {
       {"a record without its key (the keys not yet written)",
        [](const TempDir& d) {
          std::string dbf = ReadFileBytes(d / "SICRTC.DBF");
-         const std::size_t length = 10;  // flag + 6 + 3
+         const std::size_t length = RecordLength(dbf);
          dbf.insert(dbf.size() - 1, dbf.substr(dbf.size() - 1 - length, length));
          SetCount(dbf, 4);
          WriteFileBytes(d / "SICRTC.DBF", dbf);

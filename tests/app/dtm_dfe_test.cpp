@@ -7,17 +7,17 @@
 
 #include "app/checa_indices_tag.h"
 #include "app/funcoes.h"
-#include "platform/db/table_builder.h"
 #include "platform/path/path.h"
 #include "platform/ui/recording_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo {
 namespace {
 
+using erp_tables::ErpTableWriter;
 using platform::DateTime;
 using platform::Money;
-using platform::db::TableBuilder;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
@@ -67,44 +67,25 @@ class DataModuleTest : public ::testing::Test {
   // Listed: the tag lives in SICODCRT.CDX, which the table lists, instead of
   // the table's own compound file.
   void BuildSicrtc(bool withSegCnpj, int segAverbWidth, bool listed = false) {
-    TableBuilder b(empresa + "/SICRTC.DBF");
-    b.Column("CODIGO_CRT", 'C', 6).Column("SERIE_CRT", 'C', 3).Column("SITUAC_CTE", 'C', 1);
-    b.Column("SEG_AVERB", 'C', segAverbWidth);
-    if (withSegCnpj) b.Column("SEG_CNPJ", 'C', 14);
-    b.Column("SEGURADORA", 'C', 40).Column("SEG_APOL", 'C', 20).Column("SEG_VCARGA", 'N', 14, 2);
-    if (listed)
-      b.IndexFile("SICODCRT.CDX", {{"SICODCRT", "CODIGO_CRT+SERIE_CRT", ""}});
-    else
-      b.Tag("SICODCRT", "CODIGO_CRT+SERIE_CRT");
-    const auto row = [&](const char* no, const char* situac) {
-      std::vector<platform::db::Cell> r = {no, "1", situac, ""};
-      if (withSegCnpj) r.emplace_back("");
-      r.insert(r.end(), {"", "", 0.0});
-      return r;
-    };
-    b.Row(row("000041", "A")).Row(row("000042", "A")).Row(row("000043", "C")).Build();
+    ErpTableWriter sicrtc("SICRTC", empresa);
+    sicrtc.WithWidth("SEG_AVERB", segAverbWidth);
+    if (!withSegCnpj) sicrtc.WithoutColumn("SEG_CNPJ");
+    if (listed) sicrtc.WithTagsInFile("SICODCRT.CDX");
+    const std::pair<const char*, const char*> rows[] = {{"000041", "A"}, {"000042", "A"}, {"000043", "C"}};
+    for (const auto& [no, situac] : rows)
+      sicrtc.Row({{"CODIGO_CRT", no}, {"SERIE_CRT", "1"}, {"SITUAC_CTE", situac}, {"SEG_VCARGA", 0.0}});
+    sicrtc.Write();
   }
 
   void BuildMdfe(bool withMaveProto) {
-    TableBuilder b(empresa + "/SIMDFE.DBF");
-    b.Column("CODIGO_MD", 'C', 9).Column("SERIE", 'C', 3);
-    if (withMaveProto) b.Column("MAVE_PROTO", 'C', 40);
-    b.Column("MAVE_DTCHA", 'C', 20).Tag("SIMDFE", "CODIGO_MD+SERIE");
-    for (const char* no : {"000000041", "000000042", "000000043"}) {
-      std::vector<platform::db::Cell> r = {no, "1"};
-      if (withMaveProto) r.emplace_back("");
-      r.emplace_back("");
-      b.Row(r);
-    }
-    b.Build();
-    TableBuilder(empresa + "/SIMDFEREG.DBF")
-        .Column("CODIGO_MD", 'C', 9)
-        .Column("SERIE_MD", 'C', 3)
-        .Column("CHAVE", 'C', 44)
-        .Tag("SIMDFEREG", "CODIGO_MD+SERIE_MD")
-        .Row({"000000041", "1", "35261211222333000181580010000000411000000410"})
-        .Row({"000000042", "1", "35261211222333000181580010000000421000000425"})
-        .Build();
+    ErpTableWriter simdfe("SIMDFE", empresa);
+    if (!withMaveProto) simdfe.WithoutColumn("MAVE_PROTO");
+    for (const char* no : {"000000041", "000000042", "000000043"}) simdfe.Row({{"CODIGO_MD", no}, {"SERIE", "1"}});
+    simdfe.Write();
+    ErpTableWriter("SIMDFEREG", empresa)
+        .Row({{"CODIGO_MD", "000000041"}, {"SERIE_MD", "1"}, {"CHAVE", "35261211222333000181580010000000411000000410"}})
+        .Row({{"CODIGO_MD", "000000042"}, {"SERIE_MD", "1"}, {"CHAVE", "35261211222333000181580010000000421000000425"}})
+        .Write();
   }
 
   TempDir dir;
@@ -266,28 +247,25 @@ TEST_F(DataModuleTest, BuscaMdfeNeedsTheRegistrationAndStoresTheProtocol) {
 class AbreEmpresaTest : public DataModuleTest {
  protected:
   void BuildCompany(const char* segurCfg, const char* cerDir) {
-    TableBuilder(empresa + "/DADOSSIS.DBF")
-        .Column("UF", 'C', 2)
-        .Column("EMPRESA", 'C', 60)
-        .Column("CGC", 'C', 18)
-        .Column("CER_DIR", 'C', 60)
-        .Column("CER_SENHA", 'C', 120)
-        .Row({"PE", "EMPRESA TESTE LTDA", "11222333000181", cerDir, CriptografaTexto("C", "segredo")})
-        .Build();
-    TableBuilder(empresa + "/DADOS2.DBF")
-        .Column("IPEF_CFG", 'C', 1)
-        .Column("IPEF_TIPO", 'C', 1)
-        .Column("IPEF_USER", 'C', 40)
-        .Column("IPEF_PSW", 'C', 120)
-        .Column("IPEF_HASH", 'C', 254)
-        .Column("SEGUR_CFG", 'C', 1)
-        .Column("SEGUR_TIPO", 'C', 1)
-        .Column("SEGUR_USER", 'C', 40)
-        .Column("SEGUR_PSW", 'C', 120)
-        .Column("SEGUR_COD", 'C', 20)
-        .Row({"P", "2", "ciot.user", CriptografaTexto("C", "ciotpw"), "HASH1", segurCfg, "1", "seg.user",
-              CriptografaTexto("C", "segpw"), "77"})
-        .Build();
+    ErpTableWriter("DADOSSIS", empresa)
+        .Row({{"UF", "PE"},
+              {"EMPRESA", "EMPRESA TESTE LTDA"},
+              {"CGC", "11222333000181"},
+              {"CER_DIR", cerDir},
+              {"CER_SENHA", CriptografaTexto("C", "segredo")}})
+        .Write();
+    ErpTableWriter("DADOS2", empresa)
+        .Row({{"IPEF_CFG", "P"},
+              {"IPEF_TIPO", "2"},
+              {"IPEF_USER", "ciot.user"},
+              {"IPEF_PSW", CriptografaTexto("C", "ciotpw")},
+              {"IPEF_HASH", "HASH1"},
+              {"SEGUR_CFG", segurCfg},
+              {"SEGUR_TIPO", "1"},
+              {"SEGUR_USER", "seg.user"},
+              {"SEGUR_PSW", CriptografaTexto("C", "segpw")},
+              {"SEGUR_COD", "77"}})
+        .Write();
     WriteFileBytes(empresa + "/ConfigKP.ini", "[CERTIFICADO]\r\nSerieCertificado=0A1B2C\r\n");
   }
 };

@@ -8,26 +8,30 @@ namespace {
 
 using platform::EqualsIgnoreCase;
 
+// Documents, postcodes and plates are kept as typed, punctuation included
+// ("33.444.555/0001-72", "01001-000", "ABC-1D23"): the CIOT requests take
+// their digits or drop the dash. TIPO_CARGA holds the cargo type's name
+// ("CARGA_GRANEL_PRESSURIZADA"), not a code.
 std::vector<ColumnLayout> SoptransColumns() {
   std::vector<ColumnLayout> c = {
       {"NO_LAN", 'N', 10},      {"NO_REG", 'N', 10},      {"TIPO_REG", 'C', 1},     {"TIPOVIAG", 'C', 1},
-      {"DOCCONTR", 'C', 14},    {"RNTRCCONTR", 'C', 9},   {"COD_CONTR", 'C', 6},    {"NOMECONTR", 'C', 60},
-      {"COD_CONTRN", 'C', 6},   {"DOCCONTA", 'C', 14},    {"RNTRCCONTA", 'C', 9},   {"COD_CIOT", 'C', 20},
-      {"DOCDEST", 'C', 14},     {"COD_DEST", 'C', 6},     {"RNTRCDEST", 'C', 9},    {"CODCARGA", 'C', 4},
+      {"DOCCONTR", 'C', 18},    {"RNTRCCONTR", 'C', 9},   {"COD_CONTR", 'C', 6},    {"NOMECONTR", 'C', 60},
+      {"COD_CONTRN", 'C', 6},   {"DOCCONTA", 'C', 18},    {"RNTRCCONTA", 'C', 9},   {"COD_CIOT", 'C', 20},
+      {"DOCDEST", 'C', 18},     {"COD_DEST", 'C', 6},     {"RNTRCDEST", 'C', 9},    {"CODCARGA", 'C', 4},
       {"PESO", 'N', 12, 3},     {"DTINI", 'D'},           {"DTFIM", 'D'},           {"DIST", 'N', 8, 2},
       {"DISTRET", 'N', 8, 2},   {"ALTODESEMP", 'C', 1},   {"FRETERET", 'C', 1},     {"VLRPED", 'N', 12, 2},
       {"VLRCOMB", 'N', 12, 2},  {"VLRTAR", 'N', 12, 2},   {"VLRIMP", 'N', 12, 2},   {"VLRFRETE", 'N', 12, 2},
-      {"QTDTAR", 'N', 5},       {"QTDVIAGENS", 'N', 5},   {"CEPORIG", 'C', 8},      {"CEPDEST", 'C', 8},
-      {"CEPRET", 'C', 8},       {"CIDORI", 'C', 40},      {"UFORI", 'C', 2},        {"PAISORI", 'C', 30},
+      {"QTDTAR", 'N', 5},       {"QTDVIAGENS", 'N', 5},   {"CEPORIG", 'C', 9},      {"CEPDEST", 'C', 9},
+      {"CEPRET", 'C', 9},       {"CIDORI", 'C', 40},      {"UFORI", 'C', 2},        {"PAISORI", 'C', 30},
       {"IBGEORI", 'C', 7},      {"CIDDEST", 'C', 40},     {"UFDEST", 'C', 2},       {"PAISDEST", 'C', 30},
       {"IBGEDEST", 'C', 7},     {"USUARIO", 'C', 20},     {"OPERADOR", 'C', 20},    {"PROTOCOLO", 'C', 40},
       {"PROT_ENC", 'C', 40},    {"PROT_CAN", 'C', 40},    {"DT_EMISSAO", 'C', 10},  {"STATUS", 'C', 254},
       {"MOT_CAN", 'C', 254},    {"SITUAC", 'C', 1},       {"INTEGRADOR", 'C', 3},   {"COMP_VEIC", 'C', 1},
-      {"TIPO_CARGA", 'C', 2},   {"PLACA", 'C', 7},        {"RNTRC", 'C', 9},        {"NO_EIXOS", 'N', 2},
+      {"TIPO_CARGA", 'C', 40},   {"PLACA", 'C', 8},        {"RNTRC", 'C', 9},        {"NO_EIXOS", 'N', 2},
   };
   // The trailer and its couplings: PLACA2..5 with their RNTRC and axle count.
   for (const char* n : {"2", "3", "4", "5"}) {
-    c.push_back({std::string("PLACA") + n, 'C', 7});
+    c.push_back({std::string("PLACA") + n, 'C', 8});
     c.push_back({std::string("RNTRC") + n, 'C', 9});
     c.push_back({std::string("NO_EIXOS") + n, 'N', 2});
   }
@@ -145,10 +149,12 @@ std::vector<TableLayout> MakeLayouts() {
       {"SIMOTOR",
        {{"CODIGO_MOT", 'C', 6}, {"NOME_MOT", 'C', 60}, {"CPF_MOT", 'C', 14}},
        {{"CODIGO_MOT", "CODIGO_MOT"}}},
+      // TPPAGTO holds the payment kind's name or short form ("CONTA_DE_PAGAMENTO",
+      // "CC", "pix"); INDENT_PIX the PIX payment's identifier.
       {"SOPTPAG",
        {{"COD_REG", 'N', 10},
         {"COD_PGTO", 'C', 20},
-        {"TPPAGTO", 'C', 1},
+        {"TPPAGTO", 'C', 20},
         {"IND_PAG", 'C', 1},
         {"NUM_PAR", 'N', 3},
         {"DT_VENC", 'D'},
@@ -158,7 +164,7 @@ std::vector<TableLayout> MakeLayouts() {
         {"CONTA", 'C', 15},
         {"CPFCONT", 'C', 14},
         {"CHAVE_PIX", 'C', 77},
-        {"INDENT_PIX", 'C', 1}},
+        {"INDENT_PIX", 'C', 35}},
        {{"COD_REG", "STR(COD_REG,10)"}}},
       {"CIOTPSP",
        {{"NO_LAN", 'N', 10}, {"TIPO_IPEF", 'N', 1}, {"AMBIENTE", 'C', 1}, {"HASH_IPEF", 'C', 254}},

@@ -9,16 +9,16 @@
 #include <functional>
 
 #include "app/dtm_dfe.h"
-#include "platform/db/table_builder.h"
 #include "platform/path/path.h"
 #include "platform/ui/recording_ui.h"
 #include "tests/fakes/ane_fake.h"
 #include "tests/services/ane/ane_provider_fixture.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo::testing {
 namespace {
 
-using platform::db::TableBuilder;
+using erp_tables::ErpTableWriter;
 
 const std::string kChaveCte = "35261211222333000181570010000000421000000421";
 const std::string kChaveMdfe = "35261211222333000181580010000000421000000425";
@@ -34,36 +34,19 @@ class AverbaDocumentoTest : public AneProviderFixture {
     platform::SetCurrentUi(&ui);
     platform::ForceDirectories(empresa);
     WriteFileBytes(raiz + "/TABRIX.INI", "[GERAL]\r\nTAGCDX_NOME_TABELA=1\r\n");
-    TableBuilder(empresa + "/SICRTC.DBF")
-        .Column("CODIGO_CRT", 'C', 6)
-        .Column("SERIE_CRT", 'C', 3)
-        .Column("SITUAC_CTE", 'C', 1)
-        .Column("CH_CTE", 'C', 44)
-        .Column("SEG_AVERB", 'C', 44)
-        .Column("SEG_CNPJ", 'C', 14)
-        .Column("SEGURADORA", 'C', 40)
-        .Column("SEG_APOL", 'C', 20)
-        .Column("SEG_VCARGA", 'N', 14, 2)
-        .Tag("SICODCRT", "CODIGO_CRT+SERIE_CRT")
-        .Row({"000041", "1", "A", kChaveCte.substr(0, 43), "", "", "", "", 0.0})
-        .Row({"000042", "1", "A", kChaveCte, "", "", "", "", 0.0})
-        .Row({"000044", "1", "A", "35261211222333000181570010000000441000000444", "", "", "", "", 0.0})
-        .Build();
-    TableBuilder(empresa + "/SIMDFE.DBF")
-        .Column("CODIGO_MD", 'C', 9)
-        .Column("SERIE", 'C', 3)
-        .Column("MAVE_PROTO", 'C', 40)
-        .Column("MAVE_DTCHA", 'C', 20)
-        .Tag("SIMDFE", "CODIGO_MD+SERIE")
-        .Row({"000000042", "1", "", ""})
-        .Build();
-    TableBuilder(empresa + "/SIMDFEREG.DBF")
-        .Column("CODIGO_MD", 'C', 9)
-        .Column("SERIE_MD", 'C', 3)
-        .Column("CHAVE", 'C', 44)
-        .Tag("SIMDFEREG", "CODIGO_MD+SERIE_MD")
-        .Row({"000000042", "1", kChaveMdfe})
-        .Build();
+    // CT-e 41's key is one character short.
+    ErpTableWriter("SICRTC", empresa)
+        .Row({{"CODIGO_CRT", "000041"}, {"SERIE_CRT", "1"}, {"SITUAC_CTE", "A"}, {"CH_CTE", kChaveCte.substr(0, 43)}})
+        .Row({{"CODIGO_CRT", "000042"}, {"SERIE_CRT", "1"}, {"SITUAC_CTE", "A"}, {"CH_CTE", kChaveCte}})
+        .Row({{"CODIGO_CRT", "000044"},
+              {"SERIE_CRT", "1"},
+              {"SITUAC_CTE", "A"},
+              {"CH_CTE", "35261211222333000181570010000000441000000444"}})
+        .Write();
+    ErpTableWriter("SIMDFE", empresa).Row({{"CODIGO_MD", "000000042"}, {"SERIE", "1"}}).Write();
+    ErpTableWriter("SIMDFEREG", empresa)
+        .Row({{"CODIGO_MD", "000000042"}, {"SERIE_MD", "1"}, {"CHAVE", kChaveMdfe}})
+        .Write();
     // Windows-1252 bytes and LF endings: the component gets UTF-8 and CR LF.
     WriteFileBytes(empresa + "/CTE/XML/" + kChaveCte + "-cte.XML", "<CTe>\n<obs>a\xE7\xE3o</obs>\n</CTe>");
     WriteFileBytes(empresa + "/MDFE/XML/" + kChaveMdfe + "-mdfe.XML", "\xEF\xBB\xBF<MDFe/>");

@@ -8,13 +8,13 @@
 #include <filesystem>
 
 #include "app/dtm_dfe.h"
-#include "platform/db/table_builder.h"
 #include "platform/error.h"
 #include "platform/path/path.h"
 #include "platform/ui/recording_ui.h"
 #include "tests/app/ane/portal_fake.h"
 #include "tests/services/ane/ane_provider_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo::testing {
 namespace {
@@ -32,15 +32,9 @@ class AverbaPortoSeguroTest : public ::testing::Test {
     platform::SetCurrentUi(&ui);
     platform::ForceDirectories(empresa);
     WriteFileBytes(raiz + "/TABRIX.INI", "[GERAL]\r\nTAGCDX_NOME_TABELA=1\r\n");
-    platform::db::TableBuilder(empresa + "/SICRTC.DBF")
-        .Column("CODIGO_CRT", 'C', 6)
-        .Column("SERIE_CRT", 'C', 3)
-        .Column("SITUAC_CTE", 'C', 1)
-        .Column("CH_CTE", 'C', 44)
-        .Column("SEG_AVERB", 'C', 44)
-        .Tag("SICODCRT", "CODIGO_CRT+SERIE_CRT")
-        .Row({"000042", "1", "A", kChave, ""})
-        .Build();
+    erp_tables::ErpTableWriter("SICRTC", empresa)
+        .Row({{"CODIGO_CRT", "000042"}, {"SERIE_CRT", "1"}, {"SITUAC_CTE", "A"}, {"CH_CTE", kChave}})
+        .Write();
     xml = empresa + "/CTE/XML/" + kChave + "-cte.XML";
     WriteFileBytes(xml, "<CTe/>");
     Tdtm_DFE::Opcoes opcoes;

@@ -18,7 +18,6 @@
 #include "app/rest/ailog_ciot_api.h"
 #include "app/rest/antt_ciot_api.h"
 #include "platform/error.h"
-#include "platform/db/table_builder.h"
 #include "platform/path/path.h"
 #include "platform/text/ascii.h"
 #include "platform/ui/recording_ui.h"
@@ -27,10 +26,12 @@
 #include "tests/fakes/pki/test_pki.h"
 #include "tests/fakes/test_tls.h"
 #include "tests/support/temp_dir.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo {
 namespace {
 
+using erp_tables::ErpTableWriter;
 using testing::FakeServer;
 using testing::ScriptedReply;
 using testing::TempDir;
@@ -84,14 +85,9 @@ class OperacaoCiot : public ::testing::Test {
     platform::SetCurrentUi(&ui_);
     DefineServico(servidor_.Url("/prod"), servidor_.Url("/hml"));
     testing::CriaTabelasCiot(empresa_.Path());
-    platform::db::TableBuilder(empresa_ / "CIOTPSP.DBF")
-        .Column("NO_LAN", 'N', 10)
-        .Column("TIPO_IPEF", 'N', 1)
-        .Column("AMBIENTE", 'C', 1)
-        .Column("HASH_IPEF", 'C', 254)
-        .Tag("NO_LAN", "STR(NO_LAN,10)")
-        .Row({1, 1, "P", "TOKEN-DA-LINHA"})
-        .Build();
+    ErpTableWriter("CIOTPSP", empresa_.Path())
+        .Row({{"NO_LAN", 1}, {"TIPO_IPEF", 1}, {"AMBIENTE", "P"}, {"HASH_IPEF", "TOKEN-DA-LINHA"}})
+        .Write();
   }
   void TearDown() override {
     janela_.reset();
@@ -376,17 +372,12 @@ TEST_F(OperacaoCiot, AnttActionsShowTheReplyAfterWhatStoringItSaid) {
 }
 
 TEST_F(OperacaoCiot, TheOperationsProviderRowChoosesProviderEnvironmentAndToken) {
-  platform::db::TableBuilder(empresa_ / "CIOTPSP.DBF")
-      .Column("NO_LAN", 'N', 10)
-      .Column("TIPO_IPEF", 'N', 1)
-      .Column("AMBIENTE", 'C', 1)
-      .Column("HASH_IPEF", 'C', 254)
-      .Tag("NO_LAN", "STR(NO_LAN,10)")
-      .Row({1, 1, "P", "TOKEN-DA-LINHA"})
-      .Row({2, 2, "P", ""})
-      .Row({3, 1, "p", "OUTRO"})
-      .Row({4, 7, "P", ""})
-      .Build();
+  ErpTableWriter("CIOTPSP", empresa_.Path())
+      .Row({{"NO_LAN", 1}, {"TIPO_IPEF", 1}, {"AMBIENTE", "P"}, {"HASH_IPEF", "TOKEN-DA-LINHA"}})
+      .Row({{"NO_LAN", 2}, {"TIPO_IPEF", 2}, {"AMBIENTE", "P"}})
+      .Row({{"NO_LAN", 3}, {"TIPO_IPEF", 1}, {"AMBIENTE", "p"}, {"HASH_IPEF", "OUTRO"}})
+      .Row({{"NO_LAN", 4}, {"TIPO_IPEF", 7}, {"AMBIENTE", "P"}})
+      .Write();
   struct Caso {
     const char* integrador;  // SOPTRANS.INTEGRADOR
     TIntegraCIOT provedor;
@@ -410,12 +401,7 @@ TEST_F(OperacaoCiot, TheOperationsProviderRowChoosesProviderEnvironmentAndToken)
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.integrador);
-    platform::db::TableBuilder(empresa_ / "SOPTRANS.DBF")
-        .Column("NO_LAN", 'N', 10)
-        .Column("INTEGRADOR", 'C', 3)
-        .Tag("NO_LAN", "STR(NO_LAN,10)")
-        .Row({1001, caso.integrador})
-        .Build();
+    ErpTableWriter("SOPTRANS", empresa_.Path()).Row({{"NO_LAN", 1001}, {"INTEGRADOR", caso.integrador}}).Write();
     Prepara("1001", "1", "EMPRESA");
     janela_->eIntegraCIOT = TIntegraCIOT::eFrete;
     TokenCIOT = "EMPRESA";
@@ -428,11 +414,7 @@ TEST_F(OperacaoCiot, TheOperationsProviderRowChoosesProviderEnvironmentAndToken)
 }
 
 TEST_F(OperacaoCiot, AProviderNumberThatIsNoNumberIsAnErrorNotTheCompanyProvider) {
-  platform::db::TableBuilder(empresa_ / "SOPTRANS.DBF")
-      .Column("NO_LAN", 'N', 10)
-      .Column("INTEGRADOR", 'C', 3)
-      .Row({1001, "X1"})
-      .Build();
+  ErpTableWriter("SOPTRANS", empresa_.Path()).Row({{"NO_LAN", 1001}, {"INTEGRADOR", "X1"}}).Write();
   Prepara("1001", "1", "EMPRESA");
   janela_->eIntegraCIOT = TIntegraCIOT::eFrete;
   EXPECT_THROW(CarregaIntegradorCIOT(*janela_, *dm_), platform::Exception);

@@ -17,7 +17,6 @@
 #include "dfe/exceptions.h"
 #include "platform/clock/clock.h"
 #include "platform/db/table.h"
-#include "platform/db/table_builder.h"
 #include "platform/error.h"
 #include "platform/path/path.h"
 #include "platform/ui/recording_ui.h"
@@ -36,13 +35,14 @@
 #include "tests/support/gui_application.h"
 #include "tests/support/message_of.h"
 #include "tests/support/temp_dir.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using erp_tables::ErpTableWriter;
 using platform::DateTime;
-using platform::db::TableBuilder;
 
 class SemEspera : public platform::Sleeper {
  public:
@@ -123,16 +123,10 @@ class EnvioGnreTest : public ::testing::Test {
     o.arquivoLogAcesso = dir / "KPLOGACESSO.LOG";
     dm = std::make_unique<Tdtm_DFE>(o);
     dm->sPath_Empresa = empresa;
-    TableBuilder(empresa + "/LFGNRE.DBF")
-        .Column("CODIGO_GNR", 'N', 8)
-        .Column("RECIBO", 'C', 20)
-        .Column("CHAVE_GNR", 'C', 48)
-        .Column("NUM_GNRE", 'C', 20)
-        .Column("DATA_AUT", 'T')
-        .Tag("CODIGO_GNR", "STR(CODIGO_GNR,8)")
-        .Row({6, "", "", "", nullptr})
-        .Row({7, "", "", "", nullptr})
-        .Build();
+    ErpTableWriter("LFGNRE", empresa)
+        .Row({{"CODIGO_GNR", 6}})
+        .Row({{"CODIGO_GNR", 7}})
+        .Write();
     dm->adst_GNRE.SetTableName("LFGNRE.dbf");
     dm->AdsConnection1.SetPath(empresa);
     dm->AdsConnection1.Connect();

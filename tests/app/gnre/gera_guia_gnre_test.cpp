@@ -10,21 +10,21 @@
 #include "app/dtm_dfe.h"
 #include "dfe/criar.h"
 #include "platform/clock/clock.h"
-#include "platform/db/table_builder.h"
 #include "platform/path/path.h"
 #include "platform/ui/recording_ui.h"
 #include "services/gnre/configuracoes_gnre.h"
 #include "services/gnre/fisc_gnre.h"
 #include "services/gnre/guias.h"
 #include "tests/support/temp_dir.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo {
 namespace {
 
+using erp_tables::ErpTableWriter;
 using platform::DateTime;
 using platform::Money;
 using platform::db::Cell;
-using platform::db::TableBuilder;
 using testing::TempDir;
 
 constexpr const char* kChave = "35261211222333000181550010000012341000012345";
@@ -101,33 +101,34 @@ class GuiaGnreTest : public ::testing::Test {
   }
 
   void Empresa() {
-    TableBuilder(empresa + "/DADOSSIS.DBF")
-        .Column("UF", 'C', 2)
-        .Column("EMPRESA", 'C', 60)
-        .Column("CGC", 'C', 18)
-        .Column("END", 'C', 60)
-        .Column("NUMERO", 'C', 10)
-        .Column("COD_MUN", 'C', 7)
-        .Column("CEP", 'C', 9)
-        .Column("TELEFONE", 'C', 15)
-        .Row({"SP", "TRANSPORTES TESTE LTDA", "11222333000181", "RUA DAS FLORES", "100", "3550308", "01310-100",
-              "1133334444"})
-        .Build();
+    ErpTableWriter("DADOSSIS", empresa)
+        .Row({{"UF", "SP"},
+              {"EMPRESA", "TRANSPORTES TESTE LTDA"},
+              {"CGC", "11222333000181"},
+              {"END", "RUA DAS FLORES"},
+              {"NUMERO", "100"},
+              {"COD_MUN", "3550308"},
+              {"CEP", "01310-100"},
+              {"TELEFONE", "1133334444"}})
+        .Write();
   }
   void Clientes() {
-    TableBuilder(empresa + "/CLIENTES.DBF")
-        .Column("CODIGO_CLI", 'C', 6)
-        .Column("NOME_CLI", 'C', 60)
-        .Column("CGC_CLI", 'C', 18)
-        .Column("CPF_CLI", 'C', 14)
-        .Column("INSEST_CLI", 'C', 20)
-        .Column("CIDADE_CLI", 'C', 40)
-        .Column("ESTADO_CLI", 'C', 2)
-        .Column("COD_MUN", 'C', 7)
-        .Row({"000010", "COMERCIO EXEMPLO LTDA", "33444555000172", "12345678909", "110042490114", "RIO", "RJ",
-              "3304557"})
-        .Row({"000020", "JOSE DA SILVA", "", "12345678909", "", "BH", "MG", "3106200"})
-        .Build();
+    ErpTableWriter("CLIENTES", empresa)
+        .Row({{"CODIGO_CLI", "000010"},
+              {"NOME_CLI", "COMERCIO EXEMPLO LTDA"},
+              {"CGC_CLI", "33444555000172"},
+              {"CPF_CLI", "12345678909"},
+              {"INSEST_CLI", "110042490114"},
+              {"CIDADE_CLI", "RIO"},
+              {"ESTADO_CLI", "RJ"},
+              {"COD_MUN", "3304557"}})
+        .Row({{"CODIGO_CLI", "000020"},
+              {"NOME_CLI", "JOSE DA SILVA"},
+              {"CPF_CLI", "12345678909"},
+              {"CIDADE_CLI", "BH"},
+              {"ESTADO_CLI", "MG"},
+              {"COD_MUN", "3106200"}})
+        .Write();
   }
   // One LFGNRE row (code 7) from a base row with `mudancas` applied.
   void Guia(const Linha& mudancas) {
@@ -140,34 +141,7 @@ class GuiaGnreTest : public ::testing::Test {
                {"TPDOC_GNR", "10"},        {"GNRE_ST", "S"},        {"INS_SUBST", "777888999"},
                {"RECIBO", "2600012345"}};
     for (const auto& [k, v] : mudancas) l[k] = v;
-    TableBuilder b(empresa + "/LFGNRE.DBF");
-    b.Column("CODIGO_GNR", 'N', 8)
-        .Column("COD_CLI", 'C', 6)
-        .Column("TIPO_REG", 'C', 1)
-        .Column("CHAVE_DFE", 'C', 44)
-        .Column("VENCTO", 'D')
-        .Column("DT_PGTO", 'D')
-        .Column("UF_CONTRIB", 'C', 2)
-        .Column("UF_FAVOR", 'C', 2)
-        .Column("VALOR", 'N', 14, 2)
-        .Column("VALOR_OPER", 'N', 14, 2)
-        .Column("PRODUTO", 'C', 4)
-        .Column("COD_REC", 'C', 6)
-        .Column("DET_REC", 'C', 6)
-        .Column("MES_REF", 'N', 2)
-        .Column("ANO_REF", 'N', 4)
-        .Column("NUM_CONV", 'C', 30)
-        .Column("TPDOC_GNR", 'C', 2)
-        .Column("GNRE_ST", 'C', 1)
-        .Column("INS_SUBST", 'C', 20)
-        .Column("RECIBO", 'C', 20);
-    const char* ordem[] = {"CODIGO_GNR", "COD_CLI",  "TIPO_REG", "CHAVE_DFE", "VENCTO",  "DT_PGTO",   "UF_CONTRIB",
-                           "UF_FAVOR",   "VALOR",    "VALOR_OPER", "PRODUTO", "COD_REC", "DET_REC",   "MES_REF",
-                           "ANO_REF",    "NUM_CONV", "TPDOC_GNR", "GNRE_ST",  "INS_SUBST", "RECIBO"};
-    std::vector<Cell> linha;
-    for (const char* c : ordem) linha.push_back(l[c]);
-    b.Row(linha);
-    b.Build();
+    ErpTableWriter("LFGNRE", empresa).Row(std::vector<erp_tables::NamedCell>(l.begin(), l.end())).Write();
   }
   void Conecta() {
     dm->AdsConnection1.SetPath(empresa);

@@ -11,20 +11,20 @@
 #include "app/dtm_dfe.h"
 #include "dfe/criar.h"
 #include "platform/clock/clock.h"
-#include "platform/db/table_builder.h"
 #include "platform/path/path.h"
 #include "platform/ui/recording_ui.h"
 #include "services/gnre/configuracoes_gnre.h"
 #include "services/gnre/fisc_gnre.h"
 #include "tests/support/temp_dir.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo {
 namespace {
 
 namespace fs = std::filesystem;
+using erp_tables::ErpTableWriter;
 using platform::DateTime;
 using platform::db::Cell;
-using platform::db::TableBuilder;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
@@ -61,16 +61,14 @@ class OperacaoGnreTest : public ::testing::Test {
     opcoes.arquivoLogAcesso = dir / "KPLOGACESSO.LOG";
     dm = std::make_unique<Tdtm_DFE>(opcoes);
     dm->sPath_Empresa = empresa;
-    TableBuilder(empresa + "/LFGNRE.DBF")
-        .Column("CODIGO_GNR", 'N', 8)
-        .Column("RECIBO", 'C', 20)
-        .Column("CHAVE_GNR", 'C', 48)
-        .Column("NUM_GNRE", 'C', 20)
-        .Column("DATA_AUT", 'T')
-        .Tag("CODIGO_GNR", "STR(CODIGO_GNR,8)")
-        .Row({1, "2600000123", "85800000001", "111", DateTime::Encode(2026, 3, 15, 14, 5, 0)})
-        .Row({2, "", "", "", nullptr})
-        .Build();
+    ErpTableWriter("LFGNRE", empresa)
+        .Row({{"CODIGO_GNR", 1},
+              {"RECIBO", "2600000123"},
+              {"CHAVE_GNR", "85800000001"},
+              {"NUM_GNRE", "111"},
+              {"DATA_AUT", DateTime::Encode(2026, 3, 15, 14, 5, 0)}})
+        .Row({{"CODIGO_GNR", 2}})
+        .Write();
     dm->AdsConnection1.SetPath(empresa);
     dm->AdsConnection1.Connect();
   }

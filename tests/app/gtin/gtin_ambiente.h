@@ -16,7 +16,6 @@
 #include "dfe/embedded_resources.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
-#include "platform/db/table_builder.h"
 #include "platform/path/path.h"
 #include "platform/ui/recording_ui.h"
 #include "services/gtin/fisc_gtin.h"
@@ -24,6 +23,7 @@
 #include "tests/fakes/gtin_fake.h"
 #include "tests/fakes/pki/test_pki.h"
 #include "tests/support/temp_dir.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo::testing {
 
@@ -107,24 +107,32 @@ class GtinAmbiente : public ::testing::Test {
     unsetenv("QUENLO_PROGRAM_DIR");
   }
 
+  // Each row: GTIN, DESCRICAO, NCM, CEST, STATUS, TIPO_GTIN, OBSERVACAO; no
+  // consult date. GTIN and DT_CONSULT take NULL, as a table the ERP
+  // converted to Visual FoxPro does.
   void Sgtin(const std::vector<std::vector<platform::db::Cell>>& linhas) {
-    platform::db::TableBuilder b(empresa + "/SGTIN.DBF");
-    b.Nullable("GTIN", 'C', 14).Column("DESCRICAO", 'C', 120).Column("NCM", 'C', 8).Column("CEST", 'C', 7);
-    b.Column("STATUS", 'C', 4).Column("TIPO_GTIN", 'C', 2).Column("OBSERVACAO", 'C', 254);
-    b.Nullable("DT_CONSULT", 'T').Tag("GTIN", "GTIN");
-    for (auto linha : linhas) {
-      linha.emplace_back(nullptr);
-      b.Row(linha);
-    }
-    b.Build();
+    erp_tables::ErpTableWriter tabela("SGTIN", empresa);
+    tabela.WithNullable("GTIN").WithNullable("DT_CONSULT");
+    for (const auto& l : linhas)
+      tabela.Row({{"GTIN", l.at(0)},
+                  {"DESCRICAO", l.at(1)},
+                  {"NCM", l.at(2)},
+                  {"CEST", l.at(3)},
+                  {"STATUS", l.at(4)},
+                  {"TIPO_GTIN", l.at(5)},
+                  {"OBSERVACAO", l.at(6)},
+                  {"DT_CONSULT", nullptr}});
+    tabela.Write();
   }
 
   void Item(const std::vector<ProdutoItem>& produtos) {
-    platform::db::TableBuilder b(empresa + "/ITEM.DBF");
-    b.Column("CODITEM", 'C', 5).Column("DESCRICAO", 'C', 40).Column("COD_BARRA", 'C', 14);
-    b.Column("TP_PRODUTO", 'C', 1).Tag("CODITEM", "CODITEM");
-    for (const ProdutoItem& p : produtos) b.Row({p.coditem, p.descricao, p.cod_barra, p.tp_produto});
-    b.Build();
+    erp_tables::ErpTableWriter tabela("ITEM", empresa);
+    for (const ProdutoItem& p : produtos)
+      tabela.Row({{"CODITEM", p.coditem},
+                  {"DESCRICAO", p.descricao},
+                  {"COD_BARRA", p.cod_barra},
+                  {"TP_PRODUTO", p.tp_produto}});
+    tabela.Write();
   }
 
   Tdtm_DFE& DataModule() {

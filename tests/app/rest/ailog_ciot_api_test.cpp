@@ -187,7 +187,8 @@ TEST(AilogGravarRetorno, RepliesFillTheirColumns) {
   };
   for (const Caso& caso : casos) {
     TempDir pasta;
-    testing::CriaTabelasCiot(pasta.Path());
+    // STATUS as an older ERP has it, narrower than the longest message.
+    testing::CriaTabelasCiot(pasta.Path(), {.largurasOperacao = {{"STATUS", 30}}});
     EXPECT_EQ(Grava(pasta.Path(), caso.resposta, caso.situac), caso.esperado) << caso.resposta;
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/db/table_builder.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo::testing {
 
@@ -16,6 +17,7 @@ struct TabelasCiot {
   ValoresLinha operacao{};                               // overrides of the SOPTRANS row
   std::vector<ValoresLinha> pagamentos{ValoresLinha{}};  // one SOPTPAG row each
   ValoresLinha transportador{};                          // overrides of the SIESTTRA row
+  std::map<std::string, int> largurasOperacao{};         // SOPTRANS columns narrower than the ERP's
 };
 
 // Writes the tables into `pasta` (replacing them).

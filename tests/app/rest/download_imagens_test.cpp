@@ -10,19 +10,19 @@
 #include "app/dtm_dfe.h"
 #include "platform/db/table.h"
 #include "platform/error.h"
-#include "platform/db/table_builder.h"
 #include "platform/path/path.h"
 #include "platform/ui/recording_ui.h"
 #include "tests/app/rest/png_de_teste.h"
 #include "tests/fakes/fake_server.h"
 #include "tests/support/temp_dir.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo {
 namespace {
 
+using erp_tables::ErpTableWriter;
 using platform::DateTime;
 using platform::db::Cell;
-using platform::db::TableBuilder;
 using testing::FakeServer;
 using testing::FakeServerOptions;
 using testing::ReadFileBytes;
@@ -72,27 +72,26 @@ class DownloadImagensTest : public ::testing::Test {
   }
 
   void Dadossis(Cell tamItem) {
-    TableBuilder(empresa + "/DADOSSIS.DBF").Column("UF", 'C', 2).Column("TAM_ITEM", 'N', 2).Row({"SP", tamItem}).Build();
+    ErpTableWriter("DADOSSIS", empresa).Row({{"UF", "SP"}, {"TAM_ITEM", tamItem}}).Write();
   }
-  void Siparcod(std::vector<std::vector<Cell>> linhas) {
-    TableBuilder b(empresa + "/SIPARCOD.DBF");
-    b.Column("NO_REG", 'N', 5).Column("CHAVE", 'N', 5).Column("OPCAO", 'C', 254);
-    for (auto& linha : linhas) b.Row(linha);
-    b.Build();
+  // Each row: NO_REG, CHAVE, OPCAO.
+  void Siparcod(const std::vector<std::vector<Cell>>& linhas) {
+    ErpTableWriter tabela("SIPARCOD", empresa);
+    for (const auto& l : linhas) tabela.Row({{"NO_REG", l.at(0)}, {"CHAVE", l.at(1)}, {"OPCAO", l.at(2)}});
+    tabela.Write();
   }
+  // Without the description the walk's query fails once the loop has begun.
   void Item(const std::vector<Produto>& produtos, bool comDescricao = true) {
-    TableBuilder b(empresa + "/ITEM.DBF");
-    b.Column("CODITEM", 'C', 5);
-    if (comDescricao) b.Column("DESCRICAO", 'C', 40);
-    b.Column("EAN_UNPRO", 'C', 14).Column("STATUS_ITM", 'C', 1).Column("TP_PRODUTO", 'C', 1);
-    b.Column("IMPIMG_WEB", 'C', 1).Tag("CODITEM", "CODITEM");
+    ErpTableWriter tabela("ITEM", empresa);
+    if (!comDescricao) tabela.WithoutColumn("DESCRICAO");
     for (const Produto& p : produtos) {
-      std::vector<Cell> linha = {p.codigo};
-      if (comDescricao) linha.emplace_back(p.descricao);
-      linha.insert(linha.end(), {p.gtin, p.status, p.tipo, p.marca});
-      b.Row(linha);
+      std::vector<erp_tables::NamedCell> linha = {{"CODITEM", p.codigo},    {"EAN_UNPRO", p.gtin},
+                                                  {"STATUS_ITM", p.status}, {"TP_PRODUTO", p.tipo},
+                                                  {"IMPIMG_WEB", p.marca}};
+      if (comDescricao) linha.emplace_back("DESCRICAO", p.descricao);
+      tabela.Row(linha);
     }
-    b.Build();
+    tabela.Write();
   }
 
   Tdtm_DFE& DataModule() {

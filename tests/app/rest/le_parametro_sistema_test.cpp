@@ -4,25 +4,22 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
-#include "platform/db/table_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo {
 namespace {
 
-using platform::db::TableBuilder;
+using erp_tables::ErpTableWriter;
 
 TEST(LeParametroSistema, OpcaoOfTheFirstMatchingRowOrEmpty) {
   testing::TempDir pasta;
-  TableBuilder(pasta / "SIPARCOD.DBF")
-      .Column("NO_REG", 'N', 5)
-      .Column("CHAVE", 'N', 5)
-      .Column("OPCAO", 'C', 254)
-      .Row({14, 405, "9"})
-      .Row({14, 406, "1"})
-      .Row({14, 406, "2"})
-      .Row({15, 406, "3"})
-      .Build();
+  ErpTableWriter("SIPARCOD", pasta.Path())
+      .Row({{"NO_REG", 14}, {"CHAVE", 405}, {"OPCAO", "9"}})
+      .Row({{"NO_REG", 14}, {"CHAVE", 406}, {"OPCAO", "1"}})
+      .Row({{"NO_REG", 14}, {"CHAVE", 406}, {"OPCAO", "2"}})
+      .Row({{"NO_REG", 15}, {"CHAVE", 406}, {"OPCAO", "3"}})
+      .Write();
   platform::db::Connection conexao(pasta.Path());
   conexao.Connect();
   platform::db::Query consulta(conexao);

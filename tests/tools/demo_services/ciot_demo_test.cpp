@@ -139,7 +139,7 @@ TEST_F(CiotDemoTest, AnttDeclaresClosesAndCancelsWithTheCompanyCertificate) {
                       {"PROT_CAN", ""},
                       {"SITUAC", "A"},
                       {"DT_EMISSAO", "02/06/2025"},
-                      {"STATUS", "Operacao de transporte declara"}};  // cut to the column's 30
+                      {"STATUS", "Operacao de transporte declarada com sucesso"}};
   EXPECT_EQ(Grava<TAnttCiotApi>(
                 TAnttCiotApi::DeclaracaoOperacaoTransporte(H, operacao, pagamentos, "", pfx, senha, ""), "A"),
             esperado);
@@ -150,14 +150,14 @@ TEST_F(CiotDemoTest, AnttDeclaresClosesAndCancelsWithTheCompanyCertificate) {
 
   esperado["PROT_ENC"] = demo::kAnttProtocoloEncerramento;
   esperado["SITUAC"] = "E";
-  esperado["STATUS"] = "Operacao de transporte encerra";
+  esperado["STATUS"] = "Operacao de transporte encerrada";
   EXPECT_EQ(Grava<TAnttCiotApi>(
                 TAnttCiotApi::EncerramentoOperacaoTransporte(H, operacao, "", pfx, senha, ""), "E"),
             esperado);
 
   esperado["PROT_CAN"] = demo::kAnttProtocoloCancelamento;
   esperado["SITUAC"] = "C";
-  esperado["STATUS"] = "Operacao de transporte cancela";
+  esperado["STATUS"] = "Operacao de transporte cancelada";
   EXPECT_EQ(Grava<TAnttCiotApi>(
                 TAnttCiotApi::CancelamentoOperacaoTransporte(H, operacao, "", pfx, senha, ""), "C"),
             esperado);

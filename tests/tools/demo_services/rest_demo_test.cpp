@@ -18,7 +18,6 @@
 #include "platform/clock/clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
-#include "platform/db/table_builder.h"
 #include "platform/error.h"
 #include "platform/ui/recording_ui.h"
 #include "tests/fakes/pki/test_pki.h"
@@ -26,12 +25,13 @@
 #include "tests/support/message_of.h"
 #include "tests/tools/demo_services/programa_demo.h"
 #include "tools/demo_services/demo_catalog.h"
+#include "tools/erp_tables/erp_table_writer.h"
 
 namespace quenlo::testing {
 namespace {
 
+using erp_tables::ErpTableWriter;
 using platform::DateTime;
-using platform::db::TableBuilder;
 
 class ClassTribDemoTest : public DemoServicesFixture {
  protected:
@@ -80,23 +80,18 @@ class ImagensDemoTest : public DemoServicesFixture {
     platform::SetCurrentUi(&ui);
     std::filesystem::create_directories(empresa);
     WriteFileBytes(raiz + "/TABRIX.INI", "[GERAL]\r\nTAGCDX_NOME_TABELA=1\r\n");
-    TableBuilder(empresa + "/DADOSSIS.DBF").Column("UF", 'C', 2).Column("TAM_ITEM", 'N', 2).Row({"SP", 5}).Build();
-    TableBuilder(empresa + "/SIPARCOD.DBF")
-        .Column("NO_REG", 'N', 5)
-        .Column("CHAVE", 'N', 5)
-        .Column("OPCAO", 'C', 254)
-        .Build();
+    ErpTableWriter("DADOSSIS", empresa).Row({{"UF", "SP"}, {"TAM_ITEM", 5}}).Write();
+    ErpTableWriter("SIPARCOD", empresa).Write();
     // Every product of the catalogue, and one GTIN no service knows.
-    TableBuilder item(empresa + "/ITEM.DBF");
-    item.Column("CODITEM", 'C', 5).Column("DESCRICAO", 'C', 40).Column("EAN_UNPRO", 'C', 14);
-    item.Column("STATUS_ITM", 'C', 1).Column("TP_PRODUTO", 'C', 1).Column("IMPIMG_WEB", 'C', 1);
-    item.Tag("CODITEM", "CODITEM");
+    ErpTableWriter item("ITEM", empresa);
+    const auto produto = [&](int codigo, std::string_view descricao, std::string_view gtin) {
+      item.Row({{"CODITEM", "    " + std::to_string(codigo)}, {"DESCRICAO", std::string(descricao)},
+                {"EAN_UNPRO", std::string(gtin)}, {"STATUS_ITM", "A"}, {"TP_PRODUTO", "1"}});
+    };
     int codigo = 1;
-    for (const auto& produto : demo::kProdutosDemo)
-      item.Row({"    " + std::to_string(codigo++), std::string(produto.descricao), std::string(produto.gtin), "A",
-                "1", ""});
-    item.Row({"    " + std::to_string(codigo), "DESCONHECIDO", std::string(demo::kGtinDesconhecido), "A", "1", ""});
-    item.Build();
+    for (const auto& p : demo::kProdutosDemo) produto(codigo++, p.descricao, p.gtin);
+    produto(codigo, "DESCONHECIDO", demo::kGtinDesconhecido);
+    item.Write();
   }
   void TearDown() override {
     dm.reset();
