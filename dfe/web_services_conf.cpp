@@ -14,7 +14,7 @@
 #include "platform/certstore/base64.h"
 #include "platform/path/path.h"
 #include "platform/text/ascii.h"
-#include "platform/text/cp1252.h"
+#include "platform/text/utf8.h"
 
 namespace quenlo {
 namespace {
@@ -30,19 +30,6 @@ constexpr std::array<UFIBGE, 27> kUFs = {{
     {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32}, {"RJ", 33}, {"SP", 35}, {"PR", 41},
     {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53},
 }};
-
-bool Utf8Valido(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int seguintes = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
-                        : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (seguintes < 0 || i + seguintes >= s.size()) return false;
-    for (int k = 1; k <= seguintes; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += static_cast<std::size_t>(seguintes) + 1;
-  }
-  return true;
-}
 
 std::string LerArquivo(const std::string& caminho) {
   std::ifstream in(caminho, std::ios::binary);
@@ -143,7 +130,7 @@ std::string TWebServicesConf::LerArquivoServicos() {
   if (arquivo.empty() || !platform::FileExists(arquivo)) return {};
   const std::string bytes = platform::Trim(LerArquivo(platform::ResolveCase(arquivo)));
   // The list beside the program may come from a Windows editor.
-  return Utf8Valido(bytes) ? bytes : platform::Cp1252ToUtf8(bytes);
+  return platform::Utf8OrCp1252ToUtf8(bytes);
 }
 
 std::string TWebServicesConf::LerRecursoServicos() { return LoadEmbeddedResource(FResourceName); }

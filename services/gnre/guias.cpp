@@ -14,6 +14,7 @@
 #include "platform/text/cp1252.h"
 #include "services/gnre/dono_guias.h"
 #include "services/gnre/gnre_exception.h"
+#include "platform/text/utf8.h"
 
 namespace quenlo {
 
@@ -41,42 +42,6 @@ std::string ComoLote(const std::string& guias, TVersaoGNRE versao) {
   const std::string corpo = RemoverDeclaracaoXml(guias);
   return std::string("<TLote_GNRE ") + (versao == ve200 ? "versao=\"2.00\" " : "") + "xmlns=\"" +
          kNameSpaceLote + "\"><guias>" + corpo + "</guias></TLote_GNRE>";
-}
-
-// Strict UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
-bool Utf8Valido(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += extra + 1;
-  }
-  return true;
 }
 
 }  // namespace
@@ -362,7 +327,7 @@ bool TGuias::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarGNRE) {
   if (!in) throw platform::Exception("Arquivo: " + CaminhoArquivo + " não encontrado.");
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // Guide files are UTF-8; older ones in the system code page still load.
-  const std::string texto = Utf8Valido(bytes) ? bytes : platform::Cp1252ToUtf8(bytes);
+  const std::string texto = platform::Utf8OrCp1252ToUtf8(bytes);
 
   const std::size_t antes = FItems.size();
   if (!LoadFromString(texto, AGerarGNRE)) return false;

@@ -14,6 +14,7 @@
 #include "services/gnre/layout1_gnre.h"
 #include "services/gnre/resposta_gnre.h"
 #include "services/gnre/valores_guia.h"
+#include "platform/text/utf8.h"
 
 namespace quenlo {
 
@@ -136,7 +137,7 @@ bool TGuiasRetorno::LoadFromFile(const std::string& CaminhoArquivo) {
   std::string texto = bytes.str();
   if (XmlDeclaraUtf8(texto))
     texto = RemoverDeclaracaoXml(texto);
-  else if (!Utf8Valido(texto))
+  else if (!platform::IsValidUtf8(texto))
     texto = platform::Cp1252ToUtf8(texto);  // 8-bit text of the Windows code page
   if (texto.find("guia versao=\"2.00\"") != std::string::npos) return LerGuiaXML(texto);
   return LerGuiaTXT(Linhas(texto));

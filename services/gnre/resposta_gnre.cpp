@@ -1,7 +1,7 @@
 #include "services/gnre/resposta_gnre.h"
 
 #include "dfe/xml/leitor.h"
-#include "platform/text/cp1252.h"
+#include "platform/text/utf8.h"
 
 namespace quenlo {
 
@@ -47,27 +47,7 @@ std::string ExtrairConteudoElemento(std::string_view texto, std::string_view nom
   return std::string(texto.substr(gt + 1, inicioFecho - gt - 1));
 }
 
-bool Utf8Valido(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    if (c < 0x80) n = 0;
-    else if (c >= 0xC2 && c <= 0xDF) n = 1;
-    else if (c >= 0xE0 && c <= 0xEF) n = 2;
-    else if (c >= 0xF0 && c <= 0xF4) n = 3;
-    else return false;
-    if (n > 0 && i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
-std::string TextoUtf8(std::string_view texto) {
-  return Utf8Valido(texto) ? std::string(texto) : platform::Cp1252ToUtf8(texto);
-}
+std::string TextoUtf8(std::string_view texto) { return platform::Utf8OrCp1252ToUtf8(texto); }
 
 std::string TextoRespostaGNRE(std::string_view retorno, std::string_view elemento) {
   return TextoUtf8(DecodificarEntidades(ExtrairConteudoElemento(retorno, elemento)));

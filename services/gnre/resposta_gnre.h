@@ -14,8 +14,6 @@ namespace quenlo {
 // prefix) of `texto`; empty when there is none.
 std::string ExtrairConteudoElemento(std::string_view texto, std::string_view nome);
 
-bool Utf8Valido(std::string_view texto);
-
 // Windows-1252 text when it isn't valid UTF-8, converted; else unchanged.
 std::string TextoUtf8(std::string_view texto);
 

@@ -1,15 +1,15 @@
-#include "services/ane/texto_documento_ane.h"
+#include "platform/text/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace quenlo::testing {
+namespace quenlo::platform {
 namespace {
 
 // Valid UTF-8 is kept byte for byte; anything else is read as Windows-1252
 // as a whole, so one stray byte never leaves half a text encoded twice.
-TEST(TextoDoDocumento, KeepsValidUtf8AndReadsAnythingElseAsWindows1252) {
+TEST(Utf8OrCp1252, KeepsValidUtf8AndReadsAnythingElseAsWindows1252) {
   const struct {
     const char* nome;
     std::string bytes;
@@ -27,8 +27,11 @@ TEST(TextoDoDocumento, KeepsValidUtf8AndReadsAnythingElseAsWindows1252) {
       {"past U+10FFFF", "\xF4\x90\x80\x80", "ô\xC2\x90€€"},
       {"empty", "", ""},
   };
-  for (const auto& caso : casos) EXPECT_EQ(TextoDoDocumento(caso.bytes), caso.texto) << caso.nome;
+  for (const auto& caso : casos) {
+    EXPECT_EQ(Utf8OrCp1252ToUtf8(caso.bytes), caso.texto) << caso.nome;
+    EXPECT_EQ(IsValidUtf8(caso.bytes), caso.bytes == caso.texto) << caso.nome;
+  }
 }
 
 }  // namespace
-}  // namespace quenlo::testing
+}  // namespace quenlo::platform
