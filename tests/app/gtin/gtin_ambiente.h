@@ -24,6 +24,7 @@
 #include "tests/fakes/pki/test_pki.h"
 #include "tests/support/temp_dir.h"
 #include "tools/erp_tables/erp_table_writer.h"
+#include "tests/app/modulo_dados_teste.h"
 
 namespace quenlo::testing {
 
@@ -137,15 +138,7 @@ class GtinAmbiente : public ::testing::Test {
 
   Tdtm_DFE& DataModule() {
     if (!dm) {
-      Tdtm_DFE::Opcoes opcoes;
-      opcoes.pastaEmpresa = empresa;
-      opcoes.relogio = &relogio;
-      opcoes.arquivoLogAcesso = programa / "KPLOGACESSO.LOG";
-      dm = std::make_unique<Tdtm_DFE>(opcoes);
-      dm->sPath_Empresa = empresa;
-      dm->sPath_SISTEMA = raiz + "/";
-      dm->AdsConnection1.SetPath(empresa);
-      dm->AdsConnection1.Connect();
+      dm = testing::ModuloDadosConectado(empresa, raiz, relogio, programa / "KPLOGACESSO.LOG");
     }
     return *dm;
   }

@@ -26,6 +26,7 @@
 #include "tests/tools/demo_services/programa_demo.h"
 #include "tools/demo_services/demo_catalog.h"
 #include "tools/erp_tables/erp_table_writer.h"
+#include "tests/app/modulo_dados_teste.h"
 
 namespace quenlo::testing {
 namespace {
@@ -100,15 +101,7 @@ class ImagensDemoTest : public DemoServicesFixture {
   }
 
   Tdtm_DFE& DataModule() {
-    Tdtm_DFE::Opcoes opcoes;
-    opcoes.pastaEmpresa = empresa;
-    opcoes.relogio = &relogio;
-    opcoes.arquivoLogAcesso = pasta / "KPLOGACESSO.LOG";
-    dm = std::make_unique<Tdtm_DFE>(opcoes);
-    dm->sPath_Empresa = empresa;
-    dm->sPath_SISTEMA = raiz + "/";
-    dm->AdsConnection1.SetPath(empresa);
-    dm->AdsConnection1.Connect();
+    dm = testing::ModuloDadosConectado(empresa, raiz, relogio, pasta / "KPLOGACESSO.LOG");
     return *dm;
   }
 
