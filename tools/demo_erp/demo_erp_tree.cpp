@@ -229,7 +229,7 @@ void Ciot(const std::string& pasta) {
       {"CEPDEST", "30110000"},   {"CIDORI", "SAO PAULO"},  {"UFORI", "SP"},          {"PAISORI", "BRASIL"},
       {"IBGEORI", "3550308"},    {"CIDDEST", "BELO HORIZONTE"}, {"UFDEST", "MG"},    {"PAISDEST", "BRASIL"},
       {"IBGEDEST", "3106200"},   {"USUARIO", "DEMO"},      {"OPERADOR", "DEMO"},     {"INTEGRADOR", "1"},
-      {"COMP_VEIC", "1"},        {"TIPO_CARGA", "05"},     {"PLACA", "ABC1D23"},     {"RNTRC", "012345678"},
+      {"COMP_VEIC", "1"},        {"TIPO_CARGA", "CARGA_GERAL"},     {"PLACA", "ABC1D23"},     {"RNTRC", "012345678"},
       {"NO_EIXOS", 3}};
   // Operation 1002 goes to ANTT (provider row 2). Its CIOT number is already
   // known, so no action needs the external number generator.
@@ -244,10 +244,10 @@ void Ciot(const std::string& pasta) {
       .Row({{"CODIGO_MOT", "000001"}, {"NOME_MOT", "JOSE DA SILVA"}, {"CPF_MOT", "12345678909"}})
       .Write();
   ErpTableWriter("SOPTPAG", pasta)
-      .Row({{"COD_REG", 1001}, {"COD_PGTO", "1"}, {"TPPAGTO", "1"}, {"IND_PAG", "1"}, {"NUM_PAR", 1},
+      .Row({{"COD_REG", 1001}, {"COD_PGTO", "1"}, {"TPPAGTO", "CONTA_CORRENTE"}, {"IND_PAG", "1"}, {"NUM_PAR", 1},
             {"DT_VENC", DateTime::Encode(2026, 12, 16)}, {"VR_PARC", 5200.0}, {"BANCO", "001"},
             {"AGENCIA", "1234"}, {"CONTA", "56789-0"}, {"CPFCONT", "12345678909"}})
-      .Row({{"COD_REG", 1002}, {"COD_PGTO", "1"}, {"TPPAGTO", "1"}, {"IND_PAG", "1"}, {"NUM_PAR", 1},
+      .Row({{"COD_REG", 1002}, {"COD_PGTO", "1"}, {"TPPAGTO", "CONTA_CORRENTE"}, {"IND_PAG", "1"}, {"NUM_PAR", 1},
             {"DT_VENC", DateTime::Encode(2026, 12, 16)}, {"VR_PARC", 5200.0}, {"BANCO", "001"},
             {"AGENCIA", "1234"}, {"CONTA", "56789-0"}, {"CPFCONT", "12345678909"}})
       .Write();
