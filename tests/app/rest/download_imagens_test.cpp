@@ -17,6 +17,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/erp_tables/erp_table_writer.h"
 #include "tests/app/modulo_dados_teste.h"
+#include "tests/support/table_values.h"
 
 namespace quenlo {
 namespace {
@@ -115,15 +116,7 @@ class DownloadImagensTest : public ::testing::Test {
 
   // IMPIMG_WEB of every product, read back from the table file.
   std::map<std::string, std::string> Marcas() {
-    platform::db::Connection conexao(empresa);
-    conexao.Connect();
-    platform::db::Table item(conexao);
-    item.SetTableName("ITEM");
-    item.Open();
-    std::map<std::string, std::string> marcas;
-    for (item.First(); !item.Eof(); item.Next())
-      marcas[item.FieldByName("CODITEM").AsString()] = item.FieldByName("IMPIMG_WEB").AsString();
-    return marcas;
+    return testing::ColumnByKey(empresa, "ITEM", "CODITEM", "IMPIMG_WEB");
   }
 
   std::vector<std::string> Pedidos() const {

@@ -27,6 +27,7 @@
 #include "tools/demo_services/demo_catalog.h"
 #include "tools/erp_tables/erp_table_writer.h"
 #include "tests/app/modulo_dados_teste.h"
+#include "tests/support/table_values.h"
 
 namespace quenlo::testing {
 namespace {
@@ -106,15 +107,7 @@ class ImagensDemoTest : public DemoServicesFixture {
   }
 
   std::map<std::string, std::string> Marcas() {
-    platform::db::Connection conexao(empresa);
-    conexao.Connect();
-    platform::db::Table item(conexao);
-    item.SetTableName("ITEM");
-    item.Open();
-    std::map<std::string, std::string> marcas;
-    for (item.First(); !item.Eof(); item.Next())
-      marcas[item.FieldByName("CODITEM").AsString()] = item.FieldByName("IMPIMG_WEB").AsString();
-    return marcas;
+    return testing::ColumnByKey(empresa, "ITEM", "CODITEM", "IMPIMG_WEB");
   }
 
   std::string raiz = pasta / "SIS";
