@@ -42,15 +42,17 @@ void AverbaPortoSeguro(Tdtm_DFE& dtm, const TelaPortoSeguro& tela) {
     dialogo.title = "Selecione o CTe";
     dialogo.filter = "Arquivos XML (*.XML)|*.XML|Todos os Arquivos (*.*)|*.*";
     const std::string escolhido = platform::CurrentUi().OpenFile(dialogo);
-    // A cancelled dialog ends the operation as "No" does: there is nothing
-    // to upload.
-    if (escolhido.empty()) return;
-    dtm.sCTe_Arq_XML = escolhido;
-    // The key is the name before its first "-", looked for in the file
-    // name only so a folder with a "-" can't give a wrong key.
-    const std::string nome = platform::ExtractFileName(escolhido);
-    const auto traco = nome.find('-');
-    if (traco != std::string::npos) dtm.sCte_Chave = nome.substr(traco >= 44 ? traco - 44 : 0, traco >= 44 ? 44 : traco);
+    // A cancelled dialog keeps the missing path: the upload then fails on it
+    // and the user is told which file was not there.
+    if (!escolhido.empty()) {
+      dtm.sCTe_Arq_XML = escolhido;
+      // The key is the name before its first "-", looked for in the file
+      // name only so a folder with a "-" can't give a wrong key.
+      const std::string nome = platform::ExtractFileName(escolhido);
+      const auto traco = nome.find('-');
+      if (traco != std::string::npos)
+        dtm.sCte_Chave = nome.substr(traco >= 44 ? traco - 44 : 0, traco >= 44 ? 44 : traco);
+    }
   }
 
   TPortoSeguroIndy cliente;

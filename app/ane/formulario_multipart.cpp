@@ -38,7 +38,7 @@ void TFormularioMultipart::AddFormField(const std::string& nome, const std::stri
 void TFormularioMultipart::AddFile(const std::string& nome, const std::string& caminho) {
   const std::string nativo = platform::ResolveCase(platform::ToNativePath(caminho));
   std::ifstream arquivo(nativo, std::ios::binary);
-  if (caminho.empty() || !arquivo) throw platform::Exception("Arquivo não encontrado: " + caminho);
+  if (caminho.empty() || !arquivo) throw platform::Exception("Arquivo não encontrado: " + nativo);
   std::string conteudo{std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()};
   partes_.push_back({nome, platform::ExtractFileName(nativo), std::move(conteudo)});
   GaranteBoundaryUnico();

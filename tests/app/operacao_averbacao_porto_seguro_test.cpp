@@ -117,8 +117,9 @@ struct CasoArquivoEscolhido {
 // that file is what the portal receives.
 TEST_F(OperacaoPortoSeguroTest, RecordedRunUploadsTheFileTheDialogAnswers) {
   const std::vector<CasoArquivoEscolhido> casos = {
-      // Cancelled first: the chosen case stores into the same CT-e row.
-      {"cancelled", false, 0u, ""},
+      // Cancelled first: the chosen case stores into the same CT-e row. A
+      // cancel goes on to the portal's login and fails on the missing file.
+      {"cancelled", false, 1u, ""},
       {"chosen", true, 4u, kProtocolo},
   };
   std::filesystem::remove(arvore.empresa + "/CTE/XML/" + kChave + "-cte.XML");
@@ -140,6 +141,9 @@ TEST_F(OperacaoPortoSeguroTest, RecordedRunUploadsTheFileTheDialogAnswers) {
     }
     if (caso.escolhe) {
       EXPECT_EQ(CampoDoFormulario(pedidos.back().body, "chave"), kChave);
+    } else {
+      EXPECT_TRUE(Mostrou("Situação Atípica encontrada no Sistema.\r\r\rArquivo não encontrado: " +
+                          arvore.empresa + "/CTE/XML/" + kChave + "-cte.XML"));
     }
     EXPECT_EQ(SegAverb(), caso.segAverb);
   }

@@ -118,13 +118,17 @@ TEST_F(AverbaPortoSeguroTest, MissingXmlAsksForAFile) {
     std::string escolhido;  // "" = dialog cancelled
     std::size_t pedidos;
     std::string chave;
+    std::string falha;  // what the routine raises
   };
   const std::string outra = "35261211222333000181570010000000421000000999";
   const std::vector<Caso> casos = {
-      {"no", platform::Answer::No, "", 0, kChave},
-      {"yes, then cancelled", platform::Answer::Yes, "", 0, kChave},
+      {"no", platform::Answer::No, "", 0, kChave, ""},
+      // A cancelled dialog goes on with the missing file: the portal login
+      // happens, then the upload fails naming the file.
+      {"yes, then cancelled", platform::Answer::Yes, "", 1, kChave,
+       "Arquivo não encontrado: " + empresa + "/CTE/XML/" + kChave + "-cte.XML"},
       {"yes, file chosen in a folder with a dash", platform::Answer::Yes,
-       pasta / ("copias-2026/" + outra + "-cte.XML"), 4, outra},
+       pasta / ("copias-2026/" + outra + "-cte.XML"), 4, outra, ""},
   };
   std::filesystem::remove(xml);
   for (const Caso& caso : casos) {
@@ -137,7 +141,13 @@ TEST_F(AverbaPortoSeguroTest, MissingXmlAsksForAFile) {
     if (caso.resposta == platform::Answer::Yes) ui.QueueOpenFile(caso.escolhido);
     if (!caso.escolhido.empty()) WriteFileBytes(caso.escolhido, "<CTe>escolhido</CTe>");
 
-    AverbaPortoSeguro(*dtm, tela);
+    std::string falha;
+    try {
+      AverbaPortoSeguro(*dtm, tela);
+    } catch (const platform::Exception& e) {
+      falha = e.what();
+    }
+    EXPECT_EQ(falha, caso.falha);
 
     ASSERT_FALSE(ui.Interactions().empty());
     EXPECT_EQ(ui.Interactions().front().text,
@@ -145,7 +155,7 @@ TEST_F(AverbaPortoSeguroTest, MissingXmlAsksForAFile) {
                   "-cte.XML\r\rNão encontrado. Deseja buscar manualmente");
     EXPECT_EQ(portal.Servidor().ReceivedCount(), caso.pedidos);
     EXPECT_EQ(dtm->sCte_Chave, caso.chave);
-    if (caso.pedidos > 0) {
+    if (!caso.escolhido.empty()) {
       EXPECT_EQ(CampoDoFormulario(portal.Servidor().Received()[1].body, "file"), "<CTe>escolhido</CTe>");
       EXPECT_EQ(openDialog.title, "Selecione o CTe");
       EXPECT_EQ(openDialog.filter, "Arquivos XML (*.XML)|*.XML|Todos os Arquivos (*.*)|*.*");
