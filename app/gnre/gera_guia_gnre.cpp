@@ -1,6 +1,7 @@
 #include "app/gnre/gera_guia_gnre.h"
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 
 #include "app/dtm_dfe.h"
@@ -118,6 +119,17 @@ std::string Copia(const std::string& texto, std::size_t de, std::size_t n) {
   return texto.substr(de - 1, n);
 }
 
+// The reference month as the guide carries it: two digits. A month kept in
+// a numeric column reads "3", which the services refuse; a text column is
+// taken as the ERP wrote it.
+std::string MesReferencia(const platform::db::Field& campo) {
+  const std::string texto = campo.AsString();
+  const bool numerico = campo.DataType() == 'N' || campo.DataType() == 'F' || campo.DataType() == 'I';
+  if (texto.empty() || !numerico) return texto;
+  const std::int64_t mes = campo.AsInteger();
+  return mes >= 0 && mes < 10 ? "0" + std::to_string(mes) : std::to_string(mes);
+}
+
 }  // namespace
 
 std::optional<TCampoExtra> RegraCampoExtraGNRE(TFiscTipoAmbiente ambiente, std::string_view receita,
@@ -228,7 +240,7 @@ void PreencheGuiaGNRE(Tdtm_DFE& dtm, TFiscGNRE& fiscGNRE, std::string_view codig
   g.c37_razaoSocialDestinatario = texto("NOME_CLI");
   g.c38_municipioDestinatario = Copia(texto("COD_MUN"), 3, 5);
   g.referencia.periodo = 0;
-  g.referencia.mes = texto("MES_REF");
+  g.referencia.mes = MesReferencia(q.FieldByName("MES_REF"));
   g.referencia.ano = static_cast<int>(q.FieldByName("ANO_REF").AsInteger());
   g.referencia.parcela = 1;
   g.c42_identificadorGuia = std::string(codigoGuia);

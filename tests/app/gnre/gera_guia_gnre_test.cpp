@@ -231,6 +231,11 @@ std::vector<CasoLinha> CasosLinha() {
          EXPECT_EQ(g.c26_produto, 0);
          EXPECT_EQ(g.c25_detalhamentoReceita, 0);
        }},
+      // The ERP keeps the month in a numeric column; the services accept
+      // only the two-digit month.
+      {"OneDigitMonth", {{"MES_REF", 3}}, [](const TGNRE& g) { EXPECT_EQ(g.referencia.mes, "03"); }},
+      {"NoMonth", {{"MES_REF", nullptr}},
+       [](const TGNRE& g) { EXPECT_EQ(g.referencia.mes, ""); }},
       {"NoExtraFieldForSaoPaulo", {{"UF_FAVOR", "SP"}},
        [](const TGNRE& g) { EXPECT_EQ(g.camposExtras.Count(), 0u); }},
       {"KeyAsExtraValue", {{"UF_FAVOR", "PR"}},
