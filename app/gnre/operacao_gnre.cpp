@@ -11,6 +11,7 @@
 #include "app/gnre/gera_guia_gnre.h"
 #include "platform/error.h"
 #include "platform/path/path.h"
+#include "platform/text/ascii.h"
 #include "platform/text/number.h"
 #include "platform/ui/ui.h"
 #include "services/gnre/configuracoes_gnre.h"
@@ -28,6 +29,9 @@ namespace fs = std::filesystem;
 
 // The result code of a processed batch.
 constexpr int kLoteProcessado = 402;
+// Codes of a batch the service refused or failed: it issued nothing.
+constexpr int kLoteComPendencia = 403;
+constexpr int kLoteComErro = 404;
 
 void Mensagem(const std::string& texto) { platform::CurrentUi().Message(texto); }
 
@@ -249,6 +253,7 @@ void TOperacaoGNRE::EnviaGNRE() {
         MostraRespostaWS();
         AnotaResultado("Envio GNRE");
       }
+      RegistraReciboPendente();
       throw;
     }
     falhaComponente = std::current_exception();
@@ -293,6 +298,48 @@ void TOperacaoGNRE::ConsultaGNRE() {
   retorno.Executar();
   AnotaResultado("Consulta GNRE");
   MostraRespostaWS();
+  // A batch still processing when it was sent kept only its receipt; once
+  // the service has issued its guide, the guide's row gets it now, as the
+  // send would have done, so it is neither lost nor sent a second time.
+  if (GuiaEmitida() && GuiaSemRegistro(retorno.numeroRecibo)) {
+    const platform::DateTime agora = dtm_.Relogio().Now();
+    const std::string pasta =
+        fisc_.Configuracoes().Arquivos().SepararPorMes() ? PastaMes(agora.Format("yyyymm")) : sPathGNRE_;
+    CriaPastasGNRE(pasta);
+    RegistraGuiaEmitida(agora);
+    ArquivaArquivosEnvio(pasta, {});
+  }
+}
+
+bool TOperacaoGNRE::GuiaSemRegistro(const std::string& recibo) {
+  if (platform::Trim(recibo).empty()) return false;
+  auto& t = dtm_.adst_GNRE;
+  if (!t.Active()) t.Open();
+  const auto numero = platform::TryParseInt(codigoGuia_);
+  const bool semRegistro = numero && t.Locate("CODIGO_GNR", {platform::db::FieldValue::FromInteger(*numero)}) &&
+                           platform::Trim(t.FieldByName("RECIBO").AsString()) == platform::Trim(recibo) &&
+                           platform::Trim(t.FieldByName("NUM_GNRE").AsString()).empty();
+  t.Close();
+  return semRegistro;
+}
+
+void TOperacaoGNRE::RegistraReciboPendente() {
+  // The service accepted the batch and gave its receipt, but had not
+  // finished it (or its result could not be read): the guide may still be
+  // issued, so the receipt is kept for a later consult. A refused batch
+  // issued nothing and leaves the row as it was.
+  const std::string recibo = fisc_.WebServices().Enviar().numero;
+  const int codigo = fisc_.WebServices().Retorno().codigo;
+  if (recibo.empty() || codigo == kLoteComPendencia || codigo == kLoteComErro) return;
+  auto& t = dtm_.adst_GNRE;
+  if (!t.Active()) t.Open();
+  const auto numero = platform::TryParseInt(codigoGuia_);
+  if (numero && t.Locate("CODIGO_GNR", {platform::db::FieldValue::FromInteger(*numero)})) {
+    t.Edit();
+    t.FieldByName("RECIBO").SetAsString(recibo);
+    t.Post();
+  }
+  t.Close();
 }
 
 }  // namespace quenlo

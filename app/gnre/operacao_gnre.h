@@ -56,6 +56,12 @@ class TOperacaoGNRE {
   // Where the component saved the documents of the guides being sent.
   std::vector<std::string> DocumentosEnviados();
   void RegistraGuiaEmitida(platform::DateTime agora);
+  // True when the guide's row holds `recibo` (a batch kept while still
+  // processing) and no control number yet.
+  bool GuiaSemRegistro(const std::string& recibo);
+  // After a failed send: the batch's receipt into the row when the service
+  // accepted it and may still issue the guide.
+  void RegistraReciboPendente();
   // Sorts this send's files into `pasta`'s XML and LOG folders and lists the
   // returned guides; the path of the last one.
   std::string ArquivaArquivosEnvio(const std::string& pasta, const std::vector<std::string>& enviados);

@@ -411,5 +411,38 @@ TEST_F(EnvioGnreTest, ConsultShowsTheResultAndTouchesNothing) {
   ExpectLinhaVazia(7);
 }
 
+// A batch the service accepted but had not finished when the send gave up
+// may still be issued: its receipt is kept, and the consult that finds the
+// guide issued writes the row as the send would have, so the guide is
+// neither lost nor sent twice.
+TEST_F(EnvioGnreTest, ABatchStillProcessingKeepsItsReceiptForTheConsultThatFindsItIssued) {
+  ScriptEnvio("2600000555", "", 401, "Lote em processamento");
+  EXPECT_ANY_THROW(Operacao().EnviaGNRE());
+  LinhaLfgnre l = Linha(7);
+  EXPECT_EQ(l.recibo, "2600000555");
+  EXPECT_EQ(l.numero, "");
+  EXPECT_EQ(l.dataAut, DateTime{});
+
+  // Still processing at the consult: nothing more is written.
+  Operacao().ConsultaGNRE();
+  EXPECT_EQ(Linha(7).numero, "");
+
+  clock.Advance(24 * 60 * 60 * 1000);
+  servidor->Script(kGnrePathResultado, ScriptedReply::With(200, GnreResultadoLote(402, "Processado", "2600000555",
+                                                                                  GuiaComNumero("111"), true)));
+  Operacao().ConsultaGNRE();
+  l = Linha(7);
+  EXPECT_EQ(l.recibo, "2600000555");
+  EXPECT_EQ(l.numero, "111");
+  EXPECT_FALSE(l.chave.empty());
+  EXPECT_EQ(l.dataAut, DateTime::Encode(2026, 12, 13, 9, 0, 0));
+  EXPECT_TRUE(Contem(Arquivos(mes + "/XML"), "111-guia.xml")) << ::testing::PrintToString(Arquivos(mes + "/XML"));
+
+  // A second consult finds the row recorded and leaves it.
+  clock.Advance(60 * 1000);
+  Operacao().ConsultaGNRE();
+  EXPECT_EQ(Linha(7).dataAut, DateTime::Encode(2026, 12, 13, 9, 0, 0));
+}
+
 }  // namespace
 }  // namespace quenlo::testing
