@@ -377,10 +377,13 @@ void TfrmDfePrincipal::ExecutaOperacao(int codigo, std::string& ambiente) {
       const std::string serie = SerieCertificadoClassTrib(dtm_.sPath_Empresa);
       pgRespostas->setVisible(true);
       pgRespostas->setCurrentIndex(kPaginaXmlResposta);
-      MemoDados->setPlainText(Q(BaixaClassTrib(serie)));
+      // The file gets the body as it came: the memo's text turns no-break
+      // spaces into blanks and CR LF into LF.
+      const std::string tabela = BaixaClassTrib(serie);
+      MemoDados->setPlainText(Q(tabela));
       pgRespostas->setCurrentIndex(kPaginaRetorno);
       RestauraEPoeNaFrente();
-      GravaRetornoClassTrib(dtm_.sPath_Empresa, MemoDados->toPlainText().toStdString());
+      GravaRetornoClassTrib(dtm_.sPath_Empresa, tabela);
       // The run ends here and control returns normally.
       EncerrarExecucao();
       return;

@@ -1,5 +1,6 @@
 #include "app/gtin/grava_gtin.h"
 
+#include "app/rest/ciot_gravacao_campo.h"
 #include "platform/db/table.h"
 #include "services/gtin/gtin_consulta.h"
 
@@ -10,11 +11,17 @@ void GravaGTIN(platform::db::Table& adst_GTIN, const TGTINConsulta& consulta, co
   namespace db = platform::db;
   if (!adst_GTIN.Active()) adst_GTIN.Open();
   try {
-    if (adst_GTIN.Locate("GTIN", {db::FieldValue::FromText(chave)}))
+    // The key is sought as the column keeps it: a key wider than the column
+    // is stored cut, and sought whole it would be appended again on every run.
+    db::Field& coluna = adst_GTIN.FieldByName("GTIN");
+    const std::string chaveGravada =
+        coluna.DataType() == 'C' && coluna.Size() > 0 ? PrimeirosCaracteres(chave, static_cast<std::size_t>(coluna.Size()))
+                                                      : chave;
+    if (adst_GTIN.Locate("GTIN", {db::FieldValue::FromText(chaveGravada)}))
       adst_GTIN.Edit();
     else
       adst_GTIN.Append();
-    adst_GTIN.FieldByName("GTIN").SetAsString(chave);
+    adst_GTIN.FieldByName("GTIN").SetAsString(chaveGravada);
     adst_GTIN.FieldByName("DESCRICAO").SetAsString(consulta.xProd());
     adst_GTIN.FieldByName("NCM").SetAsString(consulta.NCM());
     adst_GTIN.FieldByName("DT_CONSULT").SetAsDateTime(agora);

@@ -49,6 +49,11 @@ TEST(ClassTribDispatch, SavesTheTableAndEndsTheRunOnlyWhenItCame) {
   } cases[] = {
       {"table downloaded", true, tabela, "", true, ""},
       {"table replaces the old one", true, tabela, anterior, true, ""},
+      // The file holds the body as it came: line breaks and no-break spaces
+      // are the service's, whatever the window makes of them.
+      {"body kept byte for byte", true,
+       "[\r\n  {\"cClassTrib\": \"200001\", \"descricao\": \"Redu\xC3\xA7\xC3\xA3o\xC2\xA0" "de 60%\"}\r\n]", "",
+       true, ""},
       {"no serial, service refuses", false, tabela, anterior, false, "Erro HTTP 401: Unauthorized"},
       {"body cut off", true, tabela.substr(0, tabela.size() - 10), anterior, false,
        "A resposta do serviço de classificação tributária não é um JSON completo; o arquivo {arquivo} foi mantido "
@@ -87,8 +92,8 @@ TEST(ClassTribDispatch, SavesTheTableAndEndsTheRunOnlyWhenItCame) {
 
     EXPECT_EQ(ui.Ending(), c.salvo) << ::testing::PrintToString(ui.MessageTexts());
     if (c.salvo) {
-      EXPECT_EQ(ReadFileBytes(arquivo), "\xEF\xBB\xBF" + tabela);
-      EXPECT_EQ(janela->MemoDados->toPlainText().toStdString(), tabela);
+      EXPECT_EQ(ReadFileBytes(arquivo), "\xEF\xBB\xBF" + c.resposta);
+      if (c.resposta == tabela) EXPECT_EQ(janela->MemoDados->toPlainText().toStdString(), tabela);
       EXPECT_EQ(janela->pgRespostas->currentIndex(), 0);
     } else {
       // The old table stays byte for byte.

@@ -88,6 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "13", "Consulta realizada com sucesso"}}}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// SGTIN.GTIN holds 14 characters: a formatted argument is stored cut to
+// them, and a second consult of it must find that row again.
+TEST_F(ConsultaGtinTest, ArgumentWiderThanTheColumnIsUpdatedInPlaceOnTheNextRun) {
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    Consulta("789.6005.800010");
+    EXPECT_EQ(GtinsConsultados().back(), "7896005800010");
+    const std::vector<LinhaSgtin> linhas = LinhasSgtin();
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[1].GTIN, "789.6005.80001");
+    EXPECT_EQ(linhas[1].DESCRICAO, "CAFE TORRADO 500G");
+  }
+}
+
 TEST_F(ConsultaGtinTest, TransportFailureReachesTheCallerAndStoresNothing) {
   derrubados.insert("7896005800010");
   memo.setPlainText("antes");
