@@ -56,7 +56,11 @@ int main(int argc, char** argv) {
   // (offscreen): the window acts on the first call only.
   QTimer::singleShot(0, &janela, [&janela] {
     janela.FormActivate();
-    if (ExecucaoGravada() && !quenlo::platform::CurrentUi().Ending()) {
+    // An operation may have asked the window to close through a queued
+    // message (the batch window does): let it arrive before judging.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    if (ExecucaoGravada() && janela.isVisible() && !quenlo::platform::CurrentUi().Ending()) {
       // Nobody can press Escape in a recorded run: say what stays on screen
       // and finish instead of waiting forever.
       std::fprintf(stderr, "[run] main window stays open: %s\n",

@@ -438,6 +438,8 @@ TEST_F(E2eTest, GtinConsultStoresKnownAndReportsUnknown) {
 TEST_F(E2eTest, BatchConsultPortalEndorsementAndGuidePrint) {
   const Saida lote = Quenlo({arvore.empresa, "DEMO", "6", "", ""});
   EXPECT_NE(lote.texto.find("Consultando Produto: 3/3"), std::string::npos) << lote.texto;
+  // The batch window's closing ends the run: the main window closes with it.
+  EXPECT_EQ(lote.texto.find("[run] main window stays open"), std::string::npos) << lote.texto;
   demo::TrocaSeguradoraDemo(arvore, demo::SeguradoraDemo::PortoSeguro);
   const Saida porto = Quenlo({arvore.empresa, "DEMO", "3", "000042", "1"});
   EXPECT_FALSE(Coluna("SICRTC", "CODIGO_CRT", "000042", "SEG_AVERB").empty()) << porto.texto;
