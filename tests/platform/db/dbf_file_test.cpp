@@ -145,8 +145,13 @@ TEST(DbfFile, CodePageMarkDecidesHowTextReads) {
   struct Case {
     std::uint8_t mark;
     std::string text;
+    std::string stored;  // the text's bytes in the record, when checked
   };
-  const Case cases[] = {{0x03, "Ação Ç é"}, {0x02, "Ação Ç é"}, {0x00, "Ação Ç é"}, {0xC8, "Łódź"}};
+  const Case cases[] = {
+      {0x03, "Ação Ç é", ""}, {0x02, "Ação Ç é", ""}, {0x00, "Ação Ç é", ""}, {0xC8, "Łódź", ""},
+      // Portuguese and other DOS-era marks that tables from older xBase clients carry.
+      {0x24, "AÇÃO ação", "A\x80\x8EO a\x87\x84o"}, {0x25, "AÇÃO ação", "A\x80\xC7O a\x87\xC6o"},
+      {0x1A, "AÇÃO ação", "A\x80\xC7O a\x87\xC6o"}, {0x58, "AÇÃO ação", "A\xC7\xC3O a\xE7\xE3o"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.mark));
     const std::string path = dir / ("CP" + std::to_string(c.mark) + ".DBF");
@@ -154,6 +159,7 @@ TEST(DbfFile, CodePageMarkDecidesHowTextReads) {
     auto table = OpenTable(path);
     EXPECT_EQ(Read(*table, 1, "T").AsString(), c.text);
     EXPECT_EQ(Read(*table, 1, "M").AsString(), c.text);
+    if (!c.stored.empty()) EXPECT_NE(ReadFileBytes(path).find(c.stored), std::string::npos);
   }
   // cp850 stores Ç as 0x80, Windows-1252 as 0xC7.
   EXPECT_NE(ReadFileBytes(dir / "CP2.DBF").find('\x80'), std::string::npos);
