@@ -1,7 +1,5 @@
 #include "dfe/configuracoes.h"
 
-#include <fstream>
-#include <iterator>
 
 #include "dfe/exceptions.h"
 #include "dfe/fisc_dfe.h"
@@ -68,9 +66,7 @@ void TConfiguracoes::LerIni(const platform::IniFile& ini) {
 void TConfiguracoes::LerParams(const std::string& nomeArqParams) {
   if (!platform::FileExists(nomeArqParams))
     throw EFiscDFeException("Arquivo de Parâmetro não encontrado: " + nomeArqParams);
-  std::ifstream in(platform::ResolveCase(nomeArqParams), std::ios::binary);
-  FPWebServices->SetParams(
-      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  FPWebServices->SetParams(LerArquivoListaServicos(nomeArqParams));
 }
 
 }  // namespace quenlo

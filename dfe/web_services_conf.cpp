@@ -31,11 +31,6 @@ constexpr std::array<UFIBGE, 27> kUFs = {{
     {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53},
 }};
 
-std::string LerArquivo(const std::string& caminho) {
-  std::ifstream in(caminho, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TDFeSSL* Gateway(TConfiguracoes* c) { return c ? c->SSL() : nullptr; }
 
 // A wait in milliseconds, or `atual` when the key is missing. A negative
@@ -125,12 +120,19 @@ void TWebServicesConf::SetIntervaloTentativas(std::uint32_t valor) {
   FIntervaloTentativas = valor < 1000 ? 1000 : valor;
 }
 
+std::string LerArquivoListaServicos(const std::string& caminho) {
+  std::ifstream in(platform::ResolveCase(caminho), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A list edited on Windows may be Windows-1252, or UTF-8 with a byte-order
+  // mark in front of the first section.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  return platform::Utf8OrCp1252ToUtf8(bytes);
+}
+
 std::string TWebServicesConf::LerArquivoServicos() {
   const std::string arquivo = fpConfiguracoes->Arquivos().IniServicos();
   if (arquivo.empty() || !platform::FileExists(arquivo)) return {};
-  const std::string bytes = platform::Trim(LerArquivo(platform::ResolveCase(arquivo)));
-  // The list beside the program may come from a Windows editor.
-  return platform::Utf8OrCp1252ToUtf8(bytes);
+  return platform::Trim(LerArquivoListaServicos(arquivo));
 }
 
 std::string TWebServicesConf::LerRecursoServicos() { return LoadEmbeddedResource(FResourceName); }

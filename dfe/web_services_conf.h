@@ -16,6 +16,9 @@ class TConfiguracoes;
 // IBGE code of a state abbreviation (upper case, exact), or 0.
 int CodigoUFIBGE(const std::string& uf);
 
+// The text of an endpoint-list file, as UTF-8.
+std::string LerArquivoListaServicos(const std::string& caminho);
+
 class TWebServicesConf {
  public:
   explicit TWebServicesConf(TConfiguracoes* configuracoes);

@@ -203,7 +203,15 @@ void IniFile::WriteString(std::string_view section, std::string_view key,
     throw IniFileError("INI value of \"" + keyName + "\" holds a line break");
   BeforeChange();
   const std::string storedSection = ToStorage(sectionName), storedKey = ToStorage(keyName);
-  const std::string storedValue = ToStorage(value);
+  std::string storedValue = ToStorage(value);
+  // The reader trims a value and drops one pair of surrounding quotes; a value
+  // that would lose something that way is written inside quotes, which the
+  // platform's profile reader takes off again.
+  if (stripQuotes_ && !storedValue.empty() &&
+      (IsBlank(storedValue.front()) || IsBlank(storedValue.back()) ||
+       (storedValue.size() >= 2 && (storedValue.front() == '"' || storedValue.front() == '\'') &&
+        storedValue.back() == storedValue.front())))
+    storedValue = '"' + storedValue + '"';
 
   if (const std::size_t i = FindKeyLine(storedSection, storedKey); i != std::string::npos) {
     // Keep the key's spelling and the spacing around '='; only the value changes.

@@ -14,7 +14,8 @@
 // lines without '=' are kept but never read as keys. When a section or key
 // appears twice, the first one counts. Values of a file-backed INI lose one
 // pair of surrounding quotes ("..." or '...'), as the platform's profile
-// reader does.
+// reader does; a value that would lose blanks or quotes that way is written
+// inside quotes, so what is written reads back unchanged.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -424,6 +424,17 @@ TEST(ConfigurationParams, AParameterFileMustExist) {
   WriteFileBytes(pasta / "lista.ini", "[X_SP_H]\nS=https://h/lista\n");
   dfe->Configuracoes().LerParams(pasta / "lista.ini");
   EXPECT_EQ(dfe->LerURLDeParams("X", "SP", taHomologacao, "S", 0), "https://h/lista");
+
+  // Read as the list beside the program is: Windows-1252 text and a leading
+  // byte-order mark both arrive as UTF-8 with the first section intact.
+  WriteFileBytes(pasta / "bom.ini", "\xEF\xBB\xBF[X_SP_H]\nS=https://h/a\xC3\xA7\n");
+  dfe->Configuracoes().LerParams(pasta / "bom.ini");
+  dfe->CarregarListaServicos(false);
+  EXPECT_EQ(dfe->LerURLDeParams("X", "SP", taHomologacao, "S", 0), "https://h/a\xC3\xA7");
+  WriteFileBytes(pasta / "ansi.ini", "[X_SP_H]\nS=https://h/a\xE7\n");
+  dfe->Configuracoes().LerParams(pasta / "ansi.ini");
+  dfe->CarregarListaServicos(false);
+  EXPECT_EQ(dfe->LerURLDeParams("X", "SP", taHomologacao, "S", 0), "https://h/a\xC3\xA7");
 }
 
 }  // namespace

@@ -176,6 +176,34 @@ TEST(EndpointLookup, AListBesideTheProgramReplacesTheEmbeddedOneWhole) {
   }
 }
 
+// The list beside the program is edited by hand on Windows: it may come in
+// Windows-1252 or in UTF-8 with or without a byte-order mark, and the first
+// section must be found in every case.
+TEST(EndpointLookup, AListBesideTheProgramInEachEncodingAWindowsEditorSaves) {
+  struct Caso {
+    const char* nome;
+    std::string bytes;
+  };
+  const Caso casos[] = {
+      {"windows-1252", "[Exemplo_SP_H]\r\nConsulta_1.00=https://127.0.0.1:9/s\xE3o\r\n"},
+      {"utf-8", "[Exemplo_SP_H]\r\nConsulta_1.00=https://127.0.0.1:9/s\xC3\xA3o\r\n"},
+      {"utf-8 with byte-order mark",
+       "\xEF\xBB\xBF[Exemplo_SP_H]\r\nConsulta_1.00=https://127.0.0.1:9/s\xC3\xA3o\r\n"},
+      {"byte-order mark and a blank line",
+       "\xEF\xBB\xBF\r\n[Exemplo_SP_H]\r\nConsulta_1.00=https://127.0.0.1:9/s\xC3\xA3o\r\n"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TempDir pasta;
+    EnvVar programa("QUENLO_PROGRAM_DIR", pasta.Path());
+    WriteFileBytes(pasta / "FiscServicosExemplo.ini", caso.bytes);
+    auto dfe = Criar<TComponenteTeste>();
+    dfe->Configuracoes().WebServices().SetResourceName("FiscServicosExemplo");
+    EXPECT_EQ(dfe->LerURLDeParams("Exemplo", "SP", taHomologacao, "Consulta", 1.0),
+              "https://127.0.0.1:9/s\xC3\xA3o");
+  }
+}
+
 TEST(EndpointLookup, AMissingEmbeddedListIsAnError) {
   TempDir pasta;
   EnvVar programa("QUENLO_PROGRAM_DIR", pasta.Path());

@@ -138,6 +138,41 @@ TEST(IniFileTest, FirstOccurrenceWinsAndQuotesAreStripped) {
   EXPECT_EQ(ReadFileBytes(dir / "a.ini"), "orphan=before any section\r\n");
 }
 
+// Scrambled passwords and hand-typed paths can begin and end with a quote or
+// a blank; the reader trims and drops one pair of quotes, so the writer must
+// protect such values or every read-modify-write cycle corrupts them.
+TEST(IniFileTest, WrittenValuesReadBackUnchanged) {
+  struct Case {
+    std::string value;
+    std::string line;  // as stored in the Windows-1252 file
+  };
+  const Case cases[] = {
+      {"plain", "v=plain"},
+      {"'Vrd'", "v=\"'Vrd'\""},
+      {"\"x\"", "v=\"\"x\"\""},
+      {"\"\"", "v=\"\"\"\""},
+      {" lead", "v=\" lead\""},
+      {"trail\t", "v=\"trail\t\""},
+      {"'", "v='"},
+      {"\"open", "v=\"open"},
+      {"a\"b'c", "v=a\"b'c"},
+      {"'ação'", "v=\"'a\xE7\xE3o'\""},
+      {"", "v="},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir / "a.ini";
+    WriteFileBytes(path, "[S]\r\nv=old\r\n");
+    IniFile(path).WriteString("S", "v", c.value);
+    EXPECT_EQ(ReadFileBytes(path), "[S]\r\n" + c.line + "\r\n") << c.value;
+    EXPECT_EQ(IniFile(path).ReadString("S", "v", "-"), c.value);
+    // A second cycle, as each run of the program does, changes nothing.
+    IniFile again(path);
+    again.WriteString("S", "v", again.ReadString("S", "v", ""));
+    EXPECT_EQ(ReadFileBytes(path), "[S]\r\n" + c.line + "\r\n") << c.value;
+  }
+}
+
 struct NumberCase {
   const char* text;
   int integer;  // ReadInteger with default -7
