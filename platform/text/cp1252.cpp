@@ -33,15 +33,23 @@ int CodePointToCp1252(char32_t cp) {
 const char* IconvName(int codePage) {
   switch (codePage) {
     case 437: return "CP437";
+    case 737: return "CP737";
     case 850: return "CP850";
     case 852: return "CP852";
+    case 857: return "CP857";
     case 860: return "CP860";
+    case 861: return "CP861";
+    case 863: return "CP863";
     case 865: return "CP865";
     case 866: return "CP866";
+    case 874: return "CP874";
     case 1250: return "CP1250";
     case 1251: return "CP1251";
     case 1253: return "CP1253";
     case 1254: return "CP1254";
+    case 1255: return "CP1255";
+    case 1256: return "CP1256";
+    case 1257: return "CP1257";
     default: return nullptr;
   }
 }
@@ -76,6 +84,9 @@ std::string IconvConvert(std::string_view in, const char* to, const char* from) 
       }
     }
   }
+  // Some converters hold a character back for the marks that may combine
+  // with it: flush what is left.
+  iconv(cd, nullptr, nullptr, &outp, &outLeft);
   out.resize(out.size() - outLeft);
   iconv_close(cd);
   return out;

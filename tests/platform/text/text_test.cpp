@@ -20,8 +20,21 @@ TEST(Cp1252, EveryByteRoundTripsThroughUtf8) {
 }
 
 TEST(Cp1252, OtherCodePagesGoThroughTheirOwnTable) {
-  EXPECT_EQ(CodePageToUtf8("\x82", 850), "é");
-  EXPECT_EQ(Utf8ToCodePage("é", 850), "\x82");
+  // Every single-byte code page a table header may name, one letter each.
+  const struct {
+    int codePage;
+    const char* bytes;
+    const char* text;
+  } cases[] = {
+      {850, "\x82", "é"},  {737, "\xA2", "λ"},  {857, "\x9F", "ş"},  {861, "\x8C", "ð"},
+      {863, "\x82", "é"},  {874, "\xA1", "ก"},  {1255, "\xF9", "ש"}, {1256, "\xDA", "ع"},
+      {1257, "\xE0", "ą"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    EXPECT_EQ(CodePageToUtf8(c.bytes, c.codePage), c.text);
+    EXPECT_EQ(Utf8ToCodePage(c.text, c.codePage), c.bytes);
+  }
   EXPECT_EQ(CodePageToUtf8("\xE9", 9999), "é");  // unknown: Windows-1252
 }
 
