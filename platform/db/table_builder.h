@@ -34,7 +34,7 @@ struct Cell : FieldValue {
   Cell(const FieldValue& value) : FieldValue(value) {}
 };
 
-struct ColumnSpec {
+struct ColumnDefinition {
   std::string name;
   char type = 'C';
   int width = 0;  // fixed-size types take their own width when 0
@@ -82,7 +82,7 @@ class TableBuilder {
   DbfStructure MakeStructure() const;
 
   std::string path_;
-  std::vector<ColumnSpec> columns_;
+  std::vector<ColumnDefinition> columns_;
   std::vector<CdxTagDefinition> tags_;
   std::vector<std::pair<std::string, std::vector<CdxTagDefinition>>> indexFiles_;
   std::uint8_t version_ = 0;

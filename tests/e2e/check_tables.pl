@@ -7,8 +7,8 @@ use XBase;
 use XBase::Index;
 
 my $folder = shift @ARGV;
-for my $spec (@ARGV) {
-  my ($table, $tag, $expr) = split /:/, $spec, 3;
+for my $argument (@ARGV) {
+  my ($table, $tag, $expr) = split /:/, $argument, 3;
   my $t = XBase->new("$folder/$table.DBF") or die "$table: " . XBase->errstr;
   my @names = $t->field_names;
   my @lengths = $t->field_lengths;
