@@ -73,9 +73,7 @@ bool TGNREConsultaUF::TratarResposta() {
 }
 
 std::string TGNREConsultaUF::GerarMensagemLog() {
-  return "Ambiente: " + AmbienteParaCodigo(FGNRERetorno->Ambiente) + " \r\n" +
-         "Status Código: " + std::to_string(codigo) + " \r\n" + "Status Descrição: " + descricao +
-         " \r\n";
+  return MensagemLogStatus(FGNRERetorno->Ambiente, codigo, descricao);
 }
 
 }  // namespace quenlo

@@ -96,9 +96,7 @@ bool TGNRERecepcao::TratarResposta() {
 std::string TGNRERecepcao::GerarMensagemLog() {
   const std::string recebimento =
       dataHoraRecibo.IsZero() ? std::string() : dataHoraRecibo.Format("dd/mm/yyyy hh:nn:ss");
-  return "Ambiente: " + AmbienteParaCodigo(FGNRERetorno->Ambiente) + " \r\n" +
-         "Status Código: " + std::to_string(codigo) + " \r\n" + "Status Descrição: " + descricao +
-         " \r\n" + "Recibo: " + numero + " \r\n" + "Recebimento: " + recebimento + " \r\n" +
+  return MensagemLogStatus(FGNRERetorno->Ambiente, codigo, descricao) + "Recibo: " + numero + " \r\n" + "Recebimento: " + recebimento + " \r\n" +
          "Tempo Médio: " + std::to_string(FtempoEstimadoProc) + " \r\n";
 }
 

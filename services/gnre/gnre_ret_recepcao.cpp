@@ -4,18 +4,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dfe/enum_conversion.h"
 #include "dfe/xml/fisc_variant.h"
-#include "dfe/xml/leitor.h"
+#include "dfe/nome_arquivo_seguro.h"
 #include "platform/certstore/base64.h"
 #include "platform/error.h"
 #include "platform/path/path.h"
 #include "platform/text/ascii.h"
 #include "platform/text/cp1252.h"
-#include "services/gnre/cons_res_lote_gnre.h"
 #include "services/gnre/fisc_gnre.h"
 #include "services/gnre/layout1_gnre.h"
-#include "services/gnre/resposta_gnre.h"
 
 namespace quenlo {
 
@@ -30,48 +27,8 @@ void GravarArquivo(const std::string& caminho, const std::string& bytes) {
 
 }  // namespace
 
-TGNRERetRecepcao::TGNRERetRecepcao(TFiscGNRE& owner, TGuias& guias)
-    : TGNREWebService(owner), FGuias(guias), FGNRERetorno(std::make_unique<TTResultLote_GNRE>()) {}
-
-void TGNRERetRecepcao::Clear() {
-  TGNREWebService::Clear();
-  FPStatus = stGNRERetRecepcao;
-  FPLayout = LayGNRERetRecepcao;
-  FPArqEnv = "ped-rec";
-  FPArqResp = "pro-rec";
-  codigo = 0;
-  descricao.clear();
-  resultado.clear();
-  protocolo.clear();
-  Ambiente = ConfiguracoesGNRE().WebServices().Ambiente();
-  FcUF = ConfiguracoesGNRE().WebServices().UFCodigo();
-  FGNRERetorno = std::make_unique<TTResultLote_GNRE>();
-}
-
-void TGNRERetRecepcao::DefinirURL() { DefinirURLGNRE(LayGNRERetRecepcao, Ambiente); }
-
-void TGNRERetRecepcao::DefinirServicoEAction() {
-  FPServico = GerarUrlWsdl() + "GnreResultadoLote";
-  FPSoapAction = FPServico;
-}
-
-void TGNRERetRecepcao::DefinirDadosMsg() {
-  TConsResLoteGNRE cons;
-  cons.ambiente = Ambiente;
-  cons.numeroRecibo = numeroRecibo;
-  cons.IncluirPDFGuias = IncluirPDFGuias;
-  cons.GerarXML();
-  FPDadosMsg = cons.Gerador.ArquivoFormatoXML;
-}
-
 bool TGNRERetRecepcao::TratarResposta() {
-  FPRetWS = ExtrairConteudoElemento(FPRetornoWS, "gnreRespostaMsg");
-  FGNRERetorno->Leitor.Arquivo = TextoUtf8(DecodificarEntidades(FPRetWS));
-  FGNRERetorno->LerXml();
-  Ambiente = FGNRERetorno->ambiente;
-  codigo = FGNRERetorno->codigo;
-  descricao = FGNRERetorno->descricao;
-  resultado = FGNRERetorno->resultado;
+  LerResultadoLote();
 
   std::string rejeicoes;
   const TRejeicaoGuiaCollection& lista = FGNRERetorno->resRejeicaoGuia;
@@ -179,12 +136,6 @@ bool TGNRERetRecepcao::SalvarTXT(const std::string& AResultado, int Item) {
     GravarArquivo(arquivo, platform::Utf8ToCp1252(AResultado));
   }
   return true;
-}
-
-std::string TGNRERetRecepcao::GerarMensagemLog() {
-  return "Ambiente: " + AmbienteParaCodigo(FGNRERetorno->ambiente) + " \r\n" +
-         "Status Código: " + std::to_string(codigo) + " \r\n" + "Status Descrição: " + descricao +
-         " \r\n";
 }
 
 }  // namespace quenlo

@@ -1,5 +1,7 @@
 #include "services/gnre/gnre_web_service.h"
 
+#include "dfe/enum_conversion.h"
+
 #include "platform/text/number.h"
 #include "services/gnre/fisc_gnre.h"
 
@@ -44,6 +46,12 @@ void TGNREWebService::DefinirURLGNRE(TLayOutGNRE layout, TFiscTipoAmbiente& ambi
 void TGNREWebService::EncerrarServico() { FPFiscGNRE.SetStatus(stGNREIdle); }
 
 std::string TGNREWebService::GerarUrlWsdl() { return FPFiscGNRE.GetNameSpaceURI() + "/webservice/"; }
+
+std::string TGNREWebService::MensagemLogStatus(TFiscTipoAmbiente ambiente, int codigo,
+                                               const std::string& descricao) {
+  return "Ambiente: " + AmbienteParaCodigo(ambiente) + " \r\n" + "Status Código: " + std::to_string(codigo) +
+         " \r\n" + "Status Descrição: " + descricao + " \r\n";
+}
 
 std::string TGNREWebService::GerarVersaoDadosSoap() {
   if (FPVersaoServico.empty()) FPVersaoServico = FPFiscGNRE.LerVersaoDeParams(FPLayout);

@@ -38,6 +38,9 @@ class TGNREWebService : public TDFeWebService {
   // configured, the configured environment and layout version.
   void DefinirURLGNRE(TLayOutGNRE layout, TFiscTipoAmbiente& ambiente);
 
+  // The log lines every GNRE service starts with: environment and status.
+  static std::string MensagemLogStatus(TFiscTipoAmbiente ambiente, int codigo, const std::string& descricao);
+
   TFiscGNRE& FiscGNRE() const { return FPFiscGNRE; }
   TConfiguracoesGNRE& ConfiguracoesGNRE() const;
 
