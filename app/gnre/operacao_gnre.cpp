@@ -182,13 +182,18 @@ std::vector<std::string> TOperacaoGNRE::DocumentosEnviados() {
   return arquivos;
 }
 
+bool TOperacaoGNRE::LocalizaLinhaGuia() {
+  auto& t = dtm_.adst_GNRE;
+  if (!t.Active()) t.Open();
+  const auto numero = platform::TryParseInt(codigoGuia_);
+  return numero && t.Locate("CODIGO_GNR", {platform::db::FieldValue::FromInteger(*numero)});
+}
+
 void TOperacaoGNRE::RegistraGuiaEmitida(platform::DateTime agora) {
   const TGNRERetRecepcao& retorno = fisc_.WebServices().Retorno();
   const TGuiaCollectionItem& primeira = retorno.GNRERetorno().resGuia[0];
   auto& t = dtm_.adst_GNRE;
-  if (!t.Active()) t.Open();
-  const auto numero = platform::TryParseInt(codigoGuia_);
-  if (!numero || !t.Locate("CODIGO_GNR", {platform::db::FieldValue::FromInteger(*numero)})) {
+  if (!LocalizaLinhaGuia()) {
     t.Close();
     throw platform::Exception("Guia GNRE " + codigoGuia_ + " não encontrada em LFGNRE: recibo " +
                               retorno.numeroRecibo + " não gravado.");
@@ -314,9 +319,7 @@ void TOperacaoGNRE::ConsultaGNRE() {
 bool TOperacaoGNRE::GuiaSemRegistro(const std::string& recibo) {
   if (platform::Trim(recibo).empty()) return false;
   auto& t = dtm_.adst_GNRE;
-  if (!t.Active()) t.Open();
-  const auto numero = platform::TryParseInt(codigoGuia_);
-  const bool semRegistro = numero && t.Locate("CODIGO_GNR", {platform::db::FieldValue::FromInteger(*numero)}) &&
+  const bool semRegistro = LocalizaLinhaGuia() &&
                            platform::Trim(t.FieldByName("RECIBO").AsString()) == platform::Trim(recibo) &&
                            platform::Trim(t.FieldByName("NUM_GNRE").AsString()).empty();
   t.Close();
@@ -332,9 +335,7 @@ void TOperacaoGNRE::RegistraReciboPendente() {
   const int codigo = fisc_.WebServices().Retorno().codigo;
   if (recibo.empty() || codigo == kLoteComPendencia || codigo == kLoteComErro) return;
   auto& t = dtm_.adst_GNRE;
-  if (!t.Active()) t.Open();
-  const auto numero = platform::TryParseInt(codigoGuia_);
-  if (numero && t.Locate("CODIGO_GNR", {platform::db::FieldValue::FromInteger(*numero)})) {
+  if (LocalizaLinhaGuia()) {
     t.Edit();
     t.FieldByName("RECIBO").SetAsString(recibo);
     t.Post();

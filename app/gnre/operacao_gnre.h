@@ -55,6 +55,8 @@ class TOperacaoGNRE {
   bool GuiaEmitida() const;
   // Where the component saved the documents of the guides being sent.
   std::vector<std::string> DocumentosEnviados();
+  // Opens LFGNRE and stands on the guide's row; false when it has none.
+  bool LocalizaLinhaGuia();
   void RegistraGuiaEmitida(platform::DateTime agora);
   // True when the guide's row holds `recibo` (a batch kept while still
   // processing) and no control number yet.
