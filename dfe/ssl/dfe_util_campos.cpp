@@ -12,13 +12,6 @@ namespace quenlo {
 
 namespace {
 
-std::string Digitos(std::string_view texto) {
-  std::string d;
-  for (char c : texto)
-    if (c >= '0' && c <= '9') d += c;
-  return d;
-}
-
 int Valor(const std::string& digitos, std::size_t de, std::size_t quantos) {
   return std::stoi(digitos.substr(de, quantos));
 }
@@ -56,13 +49,10 @@ constexpr std::array<std::string_view, 3> kItensVetados = {"0301", "1301", "0713
 
 }  // namespace
 
-bool SomenteNumeros(std::string_view texto) {
-  return !texto.empty() &&
-         std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+bool SomenteNumeros(std::string_view texto) { return !texto.empty() && platform::AllDigits(texto); }
 
 bool ValidarNumeroProtocoloReferencia(std::string_view numero, int anoAtual) {
-  const std::string d = Digitos(numero);
+  const std::string d = platform::OnlyDigits(numero);
   if (d.empty() || d.find_first_not_of('0') == std::string::npos) return true;
   if (d.size() != 12) return false;
   const int ano = 2000 + Valor(d, 0, 2);
@@ -71,20 +61,20 @@ bool ValidarNumeroProtocoloReferencia(std::string_view numero, int anoAtual) {
 }
 
 bool ValidarNumeroComAnoEDigito(std::string_view numero, int anoAtual) {
-  const std::string d = Digitos(numero);
+  const std::string d = platform::OnlyDigits(numero);
   if (d.size() != 9 && d.size() != 11) return false;
   if (2000 + Valor(d, 0, 2) > anoAtual) return false;
   return DigitoConfere(d.substr(0, d.size() - 1), d.back());
 }
 
 bool ValidarNumeroDoisDigitos(std::string_view numero) {
-  const std::string d = Digitos(numero);
+  const std::string d = platform::OnlyDigits(numero);
   if (d.size() != 20) return false;
   return DigitoConfere(d.substr(0, 18), d[18]) && DigitoConfere(d.substr(0, 19), d[19]);
 }
 
 bool ValidarNumeroNoveDigitos(std::string_view numero) {
-  const std::string d = Digitos(numero);
+  const std::string d = platform::OnlyDigits(numero);
   if (d.size() <= 8) return false;
   return DigitoConfere(d.substr(0, 8), d[8]);
 }
@@ -112,7 +102,7 @@ bool ValidarItemListaServico(std::string_view item) {
 }
 
 bool ValidarCodigoPais(std::string_view codigo) {
-  const std::string d = Digitos(codigo);
+  const std::string d = platform::OnlyDigits(codigo);
   if (d.size() != 4) return false;
   const int soma = (d[0] - '0') * 4 + (d[1] - '0') * 3 + (d[2] - '0') * 2;
   const int resto = soma % 11;
@@ -121,7 +111,7 @@ bool ValidarCodigoPais(std::string_view codigo) {
 }
 
 bool ValidarCodigoMunicipio(std::string_view codigo) {
-  const std::string d = Digitos(codigo);
+  const std::string d = platform::OnlyDigits(codigo);
   if (d.size() != 7) return false;
   if (d == kCodigoExterior) return true;
   if (!CodigoUFValido(Valor(d, 0, 2))) return false;
@@ -151,10 +141,7 @@ bool ValidarTipoEmissao(std::string_view tipo, double versaoLayout) {
 
 bool ValidarCNPJouCPF(std::string_view documento) {
   // Letters count: a CNPJ may hold them.
-  const auto caracteres = std::count_if(documento.begin(), documento.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  });
-  return caracteres > 11 ? CNPJValido(documento) : CPFValido(documento);
+  return platform::OnlyLettersAndDigits(documento).size() > 11 ? CNPJValido(documento) : CPFValido(documento);
 }
 
 bool ValidarIE(std::string_view ie, std::string_view uf) { return VerificarInscricaoEstadual(ie, uf).empty(); }

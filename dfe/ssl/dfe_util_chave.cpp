@@ -85,10 +85,7 @@ std::int64_t GerarCodigoDFe(std::int64_t numeroDocumento, int digitos, const TSo
 }
 
 std::string ChaveSomenteCaracteresValidos(std::string_view chave) {
-  std::string s;
-  for (char c : platform::UpperAscii(chave))
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) s += c;
-  return s;
+  return platform::UpperAscii(platform::OnlyLettersAndDigits(chave));
 }
 
 int GerarDigitoChaveAcesso(std::string_view chave43) {
